@@ -1,0 +1,16 @@
+# One static library holds the system's own code. It is linked by the plug-in
+# wrappers, the tools and the tests.
+set(CINDRAL_SOURCES)
+foreach(layer IN LISTS CINDRAL_LAYERS)
+  file(GLOB_RECURSE layer_sources CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/${layer}/*.cpp ${CMAKE_SOURCE_DIR}/${layer}/*.h)
+  list(APPEND CINDRAL_SOURCES ${layer_sources})
+endforeach()
+
+add_library(cindral STATIC ${CINDRAL_SOURCES})
+target_include_directories(cindral PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(cindral PUBLIC cindral_juce PRIVATE cindral_warnings)
+set_target_properties(cindral PROPERTIES
+  POSITION_INDEPENDENT_CODE TRUE
+  VISIBILITY_INLINES_HIDDEN TRUE
+  CXX_VISIBILITY_PRESET hidden)

@@ -1,0 +1,38 @@
+# The JUCE modules, compiled once into a static library with one configuration.
+# Everything that links it (our library, the plug-in wrappers, tools, tests)
+# sees the same module definitions and include paths.
+function(cindral_add_juce_library target)
+  cmake_parse_arguments(ARG "" "" "DEFINITIONS" ${ARGN})
+  add_library(${target} STATIC)
+  target_link_libraries(${target}
+    PRIVATE
+      juce::juce_audio_utils
+      juce::juce_dsp
+    PUBLIC
+      juce::juce_recommended_config_flags
+      PkgConfig::CODECS
+      PkgConfig::FFTW
+      ${FFTW_THREADS_LIB})
+  target_compile_definitions(${target}
+    PUBLIC
+      JUCE_WEB_BROWSER=0
+      JUCE_USE_CURL=0
+      JUCE_DISPLAY_SPLASH_SCREEN=0
+      JUCE_REPORT_APP_USAGE=0
+      JUCE_VST3_CAN_REPLACE_VST2=0
+      JUCE_DSP_USE_STATIC_FFTW=1
+      JUCE_MODAL_LOOPS_PERMITTED=0
+      JUCE_STRICT_REFCOUNTEDPOINTER=1
+      ${ARG_DEFINITIONS}
+    INTERFACE
+      $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+  target_include_directories(${target}
+    INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  set_target_properties(${target} PROPERTIES
+    POSITION_INDEPENDENT_CODE TRUE
+    VISIBILITY_INLINES_HIDDEN TRUE
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)
+endfunction()
+
+cindral_add_juce_library(cindral_juce)

@@ -1,0 +1,29 @@
+juce_add_plugin(TarnlightCindral
+  PRODUCT_NAME "Tarnlight Cindral"
+  COMPANY_NAME "Tarnlight"
+  COMPANY_WEBSITE "https://tarnlight.com"
+  VERSION ${PROJECT_VERSION}
+  PLUGIN_MANUFACTURER_CODE Tarn
+  PLUGIN_CODE Cndr
+  FORMATS VST3 LV2 Standalone
+  VST3_CATEGORIES Fx
+  IS_SYNTH FALSE
+  NEEDS_MIDI_INPUT FALSE
+  NEEDS_MIDI_OUTPUT FALSE
+  IS_MIDI_EFFECT FALSE
+  EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+  COPY_PLUGIN_AFTER_BUILD FALSE
+  LV2URI "https://tarnlight.com/plugins/cindral"
+  LV2_SHARED_LIBRARY_NAME "Tarnlight_Cindral")
+
+# Debian's JUCE defines the LV2 IRI from the product name before reading the
+# LV2URI argument; a name with a space makes the bundle unreadable for lilv.
+target_compile_definitions(TarnlightCindral PUBLIC
+  JucePlugin_LV2URI="https://tarnlight.com/plugins/cindral"
+  kVstVersionString="VST 3.8.0")
+target_link_libraries(TarnlightCindral PRIVATE cindral)
+
+set(CINDRAL_ARTEFACTS ${CMAKE_BINARY_DIR}/TarnlightCindral_artefacts/${CMAKE_BUILD_TYPE})
+set(CINDRAL_VST3_BUNDLE "${CINDRAL_ARTEFACTS}/VST3/Tarnlight Cindral.vst3")
+set(CINDRAL_LV2_BUNDLE "${CINDRAL_ARTEFACTS}/LV2/Tarnlight Cindral.lv2")
+set(CINDRAL_STANDALONE "${CINDRAL_ARTEFACTS}/Standalone/Tarnlight Cindral")
