@@ -11,14 +11,14 @@ namespace
 
     BiquadCoefficients normalised (double b0, double b1, double b2, double a0, double a1, double a2)
     {
-        return { static_cast<float> (b0 / a0),
-                 static_cast<float> (b1 / a0),
-                 static_cast<float> (b2 / a0),
-                 static_cast<float> (a1 / a0),
-                 static_cast<float> (a2 / a0) };
+        return { static_cast<float> (b0 / a0), static_cast<float> (b1 / a0), static_cast<float> (b2 / a0),
+                 static_cast<float> (a1 / a0), static_cast<float> (a2 / a0) };
     }
 
-    double omega (double sampleRate, double f) { return 2.0 * pi * design::clampFrequency (sampleRate, f) / sampleRate; }
+    double omega (double sampleRate, double f)
+    {
+        return 2.0 * pi * design::clampFrequency (sampleRate, f) / sampleRate;
+    }
 } // namespace
 
 namespace design
@@ -49,12 +49,9 @@ namespace design
         const double a = std::pow (10.0, gainDb / 40.0);
         const double w = omega (sampleRate, f), cw = std::cos (w), alpha = std::sin (w) / (2.0 * q);
         const double k = 2.0 * std::sqrt (a) * alpha;
-        return normalised (a * ((a + 1.0) - (a - 1.0) * cw + k),
-                           2.0 * a * ((a - 1.0) - (a + 1.0) * cw),
-                           a * ((a + 1.0) - (a - 1.0) * cw - k),
-                           (a + 1.0) + (a - 1.0) * cw + k,
-                           -2.0 * ((a - 1.0) + (a + 1.0) * cw),
-                           (a + 1.0) + (a - 1.0) * cw - k);
+        return normalised (a * ((a + 1.0) - (a - 1.0) * cw + k), 2.0 * a * ((a - 1.0) - (a + 1.0) * cw),
+                           a * ((a + 1.0) - (a - 1.0) * cw - k), (a + 1.0) + (a - 1.0) * cw + k,
+                           -2.0 * ((a - 1.0) + (a + 1.0) * cw), (a + 1.0) + (a - 1.0) * cw - k);
     }
 
     BiquadCoefficients highShelf (double sampleRate, double f, double q, double gainDb)
@@ -62,12 +59,9 @@ namespace design
         const double a = std::pow (10.0, gainDb / 40.0);
         const double w = omega (sampleRate, f), cw = std::cos (w), alpha = std::sin (w) / (2.0 * q);
         const double k = 2.0 * std::sqrt (a) * alpha;
-        return normalised (a * ((a + 1.0) + (a - 1.0) * cw + k),
-                           -2.0 * a * ((a - 1.0) + (a + 1.0) * cw),
-                           a * ((a + 1.0) + (a - 1.0) * cw - k),
-                           (a + 1.0) - (a - 1.0) * cw + k,
-                           2.0 * ((a - 1.0) - (a + 1.0) * cw),
-                           (a + 1.0) - (a - 1.0) * cw - k);
+        return normalised (a * ((a + 1.0) + (a - 1.0) * cw + k), -2.0 * a * ((a - 1.0) + (a + 1.0) * cw),
+                           a * ((a + 1.0) + (a - 1.0) * cw - k), (a + 1.0) - (a - 1.0) * cw + k,
+                           2.0 * ((a - 1.0) - (a + 1.0) * cw), (a + 1.0) - (a - 1.0) * cw - k);
     }
 
     BiquadCoefficients onePoleLowPass (double sampleRate, double f)

@@ -16,7 +16,10 @@ struct OnePoleSmoother
     float value = 0.0f;
     float coefficient = 1.0f;
 
-    void setTimeConstant (double sampleRate, double seconds) { coefficient = static_cast<float> (onePoleCoefficient (sampleRate, seconds)); }
+    void setTimeConstant (double sampleRate, double seconds)
+    {
+        coefficient = static_cast<float> (onePoleCoefficient (sampleRate, seconds));
+    }
     inline float next (float target) noexcept { return value += (target - value) * coefficient; }
 };
 
