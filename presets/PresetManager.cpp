@@ -1,0 +1,341 @@
+#include "presets/PresetManager.h"
+
+#include <cmath>
+
+namespace qrl::presets
+{
+namespace
+{
+    constexpr float setTolerance = 0.000001f;
+    constexpr float modifiedTolerance = 0.0001f;
+} // namespace
+
+PresetManager::PresetManager (juce::AudioProcessor& processorToUse, juce::AudioProcessorValueTreeState& parameterTree,
+                              ProductInfo productInfo, std::vector<FactoryPreset> factoryPresets, Hooks productHooks,
+                              juce::File userPresetFolder)
+    : processor (processorToUse)
+    , parameters (parameterTree)
+    , product (std::move (productInfo))
+    , factory (std::move (factoryPresets))
+    , hooks (std::move (productHooks))
+    , folder (userPresetFolder == juce::File() ? defaultUserFolder (product) : std::move (userPresetFolder))
+{
+    if (!hooks.isPresetParameter)
+        hooks.isPresetParameter = defaultPresetParameterPredicate();
+
+    if (!factory.empty())
+        setCurrent ("factory:" + factory.front().name, PresetKind::factory, 0, factory.front().name);
+}
+
+PresetManager::~PresetManager() = default;
+
+juce::File PresetManager::defaultUserFolder (const ProductInfo& productInfo)
+{
+    auto base = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    if (base == juce::File())
+        base = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    return base.getChildFile ("Tarnlight").getChildFile ("Presets").getChildFile (productInfo.name);
+}
+
+// ---- parameters
+
+juce::Array<juce::RangedAudioParameter*> PresetManager::presetParameters (bool forFactory) const
+{
+    juce::Array<juce::RangedAudioParameter*> result;
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (hooks.isPresetParameter (ranged->getParameterID(), forFactory))
+                result.add (ranged);
+    return result;
+}
+
+NormalisedValues PresetManager::normalisedValues (bool forFactory) const
+{
+    NormalisedValues values;
+    for (auto* parameter : presetParameters (forFactory))
+        values[parameter->getParameterID()] = parameter->getValue();
+    return values;
+}
+
+void PresetManager::setParameter (juce::RangedAudioParameter& parameter, float realValue) const
+{
+    // A non-finite value would poison the parameter and everything downstream of it.
+    if (!std::isfinite (realValue))
+        return;
+
+    setNormalised (parameter, parameter.convertTo0to1 (realValue));
+}
+
+void PresetManager::setNormalised (juce::RangedAudioParameter& parameter, float normalised) const
+{
+    if (!std::isfinite (normalised))
+        return;
+
+    normalised = juce::jlimit (0.0f, 1.0f, normalised);
+    if (std::abs (normalised - parameter.getValue()) <= setTolerance)
+        return;
+
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalised);
+    parameter.endChangeGesture();
+}
+
+// ---- current preset
+
+void PresetManager::storeCurrent (CurrentPreset preset)
+{
+    const juce::ScopedLock scope (lock);
+    current = std::move (preset);
+}
+
+CurrentPreset PresetManager::currentPreset() const
+{
+    const juce::ScopedLock scope (lock);
+    return current;
+}
+
+juce::String PresetManager::currentKey() const { return currentPreset().key; }
+
+juce::String PresetManager::currentName() const { return currentPreset().name; }
+
+bool PresetManager::isCurrentUser() const
+{
+    const auto preset = currentPreset();
+    return preset.kind == PresetKind::user && preset.key.isNotEmpty();
+}
+
+void PresetManager::setCurrent (const juce::String& key, int kind, int factoryIndex, const juce::String& name)
+{
+    CurrentPreset preset;
+    preset.key = key;
+    preset.kind = kind;
+    preset.factoryIndex = factoryIndex;
+    preset.name = name;
+    storeCurrent (std::move (preset));
+
+    if (kind == PresetKind::factory && factoryIndex >= 0)
+        program.store (factoryIndex);
+
+    writeToState();
+}
+
+void PresetManager::captureBaseline()
+{
+    auto preset = currentPreset();
+    preset.baseline = normalisedValues (preset.kind == PresetKind::factory);
+    preset.extrasFingerprint = hooks.extrasFingerprint ? hooks.extrasFingerprint() : juce::String();
+    storeCurrent (std::move (preset));
+    writeToState();
+}
+
+bool PresetManager::isModified() const
+{
+    const auto preset = currentPreset();
+    if (preset.key.isEmpty())
+        return false;
+
+    const bool isFactory = preset.kind == PresetKind::factory;
+
+    if (!isFactory || !preset.baseline.empty())
+    {
+        for (auto* parameter : presetParameters (isFactory))
+        {
+            const auto found = preset.baseline.find (parameter->getParameterID());
+            if (found == preset.baseline.end() || std::abs (parameter->getValue() - found->second) > modifiedTolerance)
+                return true;
+        }
+
+        if (!isFactory && hooks.extrasFingerprint)
+            return hooks.extrasFingerprint() != preset.extrasFingerprint;
+
+        return false;
+    }
+
+    if (!juce::isPositiveAndBelow (preset.factoryIndex, static_cast<int> (factory.size())))
+        return true;
+
+    const auto& factoryPreset = factory[static_cast<size_t> (preset.factoryIndex)];
+    for (auto* parameter : presetParameters (true))
+    {
+        const auto expected = parameter->convertTo0to1 (factoryPreset.valueFor (*parameter));
+        if (std::abs (parameter->getValue() - expected) > modifiedTolerance)
+            return true;
+    }
+    return false;
+}
+
+juce::String PresetManager::joinedLoadNotes() const
+{
+    return hooks.loadNotes ? hooks.loadNotes().joinIntoString (" ") : juce::String();
+}
+
+void PresetManager::rememberUnsavedEdits()
+{
+    if (currentKey().isEmpty() || !isModified())
+        return;
+
+    UnsavedEdits edits;
+    edits.preset = currentPreset();
+    edits.values = normalisedValues (false);
+    if (hooks.captureExtras)
+        edits.extras = hooks.captureExtras();
+    unsavedEdits = std::move (edits);
+}
+
+// ---- loading
+
+PresetResult PresetManager::loadFactory (int index)
+{
+    if (!juce::isPositiveAndBelow (index, static_cast<int> (factory.size())))
+        return { PresetResult::notFound, "No such factory preset.", {} };
+
+    rememberUnsavedEdits();
+    if (hooks.beforeApply)
+        hooks.beforeApply();
+
+    const auto& preset = factory[static_cast<size_t> (index)];
+    for (auto* parameter : presetParameters (true))
+        setParameter (*parameter, preset.valueFor (*parameter));
+
+    const auto key = "factory:" + preset.name;
+    setCurrent (key, PresetKind::factory, index, preset.name);
+    captureBaseline();
+    message = joinedLoadNotes();
+
+    processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
+    return { PresetResult::ok, message, key };
+}
+
+int PresetManager::factoryIndexOfName (const juce::String& name) const
+{
+    for (size_t i = 0; i < factory.size(); ++i)
+        if (factory[i].name == name)
+            return static_cast<int> (i);
+    return -1;
+}
+
+void PresetManager::restoreUnsavedEdits()
+{
+    if (!unsavedEdits.has_value())
+        return;
+
+    auto edits = std::move (*unsavedEdits);
+    unsavedEdits.reset();
+
+    if (hooks.beforeApply)
+        hooks.beforeApply();
+
+    for (auto* parameter : presetParameters (false))
+    {
+        const auto found = edits.values.find (parameter->getParameterID());
+        if (found != edits.values.end())
+            setNormalised (*parameter, found->second);
+    }
+
+    if (hooks.applyExtras && edits.extras.isValid())
+        hooks.applyExtras (edits.extras);
+
+    storeCurrent (std::move (edits.preset));
+    writeToState();
+    message = "Unsaved edits restored.";
+}
+
+// ---- plug-in state
+
+void PresetManager::writeToState()
+{
+    const auto preset = currentPreset();
+    auto& state = parameters.state;
+
+    state.setProperty ("presetKey", preset.key, nullptr);
+    state.setProperty ("presetName", preset.name, nullptr);
+    state.setProperty (
+        "program", preset.kind == PresetKind::factory && preset.factoryIndex >= 0 ? preset.factoryIndex : -1, nullptr);
+
+    for (auto old = state.getChildWithName ("PresetBaseline"); old.isValid();
+         old = state.getChildWithName ("PresetBaseline"))
+        state.removeChild (old, nullptr);
+
+    if (preset.key.isEmpty() || preset.baseline.empty())
+        return;
+
+    juce::ValueTree baseline ("PresetBaseline");
+    for (const auto& [id, value] : preset.baseline)
+        if (juce::Identifier::isValidIdentifier (id))
+            baseline.setProperty (id, static_cast<double> (value), nullptr);
+    baseline.setProperty ("tlExtrasFingerprint", preset.extrasFingerprint, nullptr);
+    state.appendChild (baseline, nullptr);
+}
+
+void PresetManager::restoreFromState()
+{
+    const auto state = parameters.state;
+    const auto key = state.getProperty ("presetKey").toString();
+    const int storedProgram = state.hasProperty ("program") ? static_cast<int> (state.getProperty ("program")) : -1;
+    const int factoryCount = static_cast<int> (factory.size());
+
+    CurrentPreset preset;
+    if (key.isNotEmpty())
+    {
+        preset.key = key;
+        preset.name = state.getProperty ("presetName").toString();
+
+        if (key.startsWith ("user:"))
+        {
+            preset.kind = PresetKind::user;
+            preset.factoryIndex = -1;
+        }
+        else
+        {
+            preset.kind = PresetKind::factory;
+            preset.factoryIndex = factoryIndexOfName (key.fromFirstOccurrenceOf ("factory:", false, false));
+            if (!key.startsWith ("factory:") || preset.factoryIndex < 0)
+                preset = CurrentPreset();
+        }
+
+        const auto baseline = state.getChildWithName ("PresetBaseline");
+        if (preset.key.isNotEmpty() && baseline.isValid())
+        {
+            for (int i = 0; i < baseline.getNumProperties(); ++i)
+            {
+                const auto name = baseline.getPropertyName (i);
+                if (name.toString() == "tlExtrasFingerprint")
+                    continue;
+
+                const auto value = static_cast<float> (static_cast<double> (baseline.getProperty (name)));
+                if (std::isfinite (value))
+                    preset.baseline[name.toString()] = value;
+            }
+            preset.extrasFingerprint = baseline.getProperty ("tlExtrasFingerprint").toString();
+        }
+    }
+    else if (juce::isPositiveAndBelow (storedProgram, factoryCount))
+    {
+        preset.key = "factory:" + factory[static_cast<size_t> (storedProgram)].name;
+        preset.name = factory[static_cast<size_t> (storedProgram)].name;
+        preset.kind = PresetKind::factory;
+        preset.factoryIndex = storedProgram;
+    }
+
+    const bool isFactoryPreset =
+        preset.key.isNotEmpty() && preset.kind == PresetKind::factory && preset.factoryIndex >= 0;
+    const int restoredProgram = isFactoryPreset    ? preset.factoryIndex
+                                : factoryCount < 2 ? 0
+                                                   : juce::jlimit (0, factoryCount - 1, storedProgram);
+    storeCurrent (std::move (preset));
+    program.store (restoredProgram);
+    unsavedEdits.reset();
+}
+
+Expectation PresetManager::expectation() const
+{
+    Expectation result;
+    result.product = product.id;
+    result.processor = &processor;
+    result.acceptsParameter = [predicate = hooks.isPresetParameter] (const juce::String& id)
+    { return predicate (id, false); };
+    result.validateExtras = hooks.validateExtras;
+    return result;
+}
+} // namespace qrl::presets

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace qrl::presets
+{
+// Identity of the product that owns a preset manager.
+struct ProductInfo
+{
+    juce::String id;          // written into presets and favourites; required when reading them
+    juce::String name;        // short product name; names the user preset folder
+    juce::String displayName; // written as "productName" into presets
+};
+
+// One compiled-in preset. Rows are built with the constructor and the chained setters; values are
+// real units (dB, Hz, ms, percent, choice index) in the order they were added.
+struct FactoryPreset
+{
+    FactoryPreset (juce::String presetName, juce::String presetCategory, juce::String presetDescription,
+                   juce::String presetIntendedUse);
+
+    juce::String name;
+    juce::String category;
+    juce::String description;
+    juce::String intendedUse;
+    std::vector<std::pair<juce::String, float>> values;
+
+    FactoryPreset& withValue (const juce::String& id, float value);
+    FactoryPreset& withOutput (float value);
+    FactoryPreset& withOversampling4x();
+    FactoryPreset& withEqHighPass (float frequency);
+    FactoryPreset& withEqLowPass (float frequency);
+    FactoryPreset& withEqLow (float frequency, float gain);
+    FactoryPreset& withEqMid (float frequency, float gain, float q);
+    FactoryPreset& withEqHigh (float frequency, float gain);
+    FactoryPreset& withEqMid2 (float frequency, float gain, float q);
+    FactoryPreset& withPickDynamics (float value);
+    FactoryPreset& withTight (float frequency);
+    FactoryPreset& withBoost (float drive, float level);
+    FactoryPreset& withGate (float threshold, float release);
+    FactoryPreset& withGateShape (float attack, float hold, float hysteresis, float post);
+    FactoryPreset& withInputHpf (float frequency);
+    FactoryPreset& withIrs (int irA, int irB, float morph);
+    FactoryPreset& withSingleIr (int irA);
+    FactoryPreset& withIrCuts (float lowCut, float highCut);
+    FactoryPreset& withIrShape (float width, float length);
+    FactoryPreset& withDrive (int mode, float drive, float texture, float tone, float bias, float mix);
+    FactoryPreset& withoutDrive();
+    FactoryPreset& withAmp (int model, float gain, float bass, float mid, float treble, float presence, float master);
+
+    // The first listed value for the parameter's ID, else the parameter's default in real units.
+    float valueFor (const juce::RangedAudioParameter& parameter) const;
+};
+
+// The product's adapters. Every member may be empty.
+struct Hooks
+{
+    std::function<bool (const juce::String& parameterId, bool forFactory)> isPresetParameter;
+    std::function<juce::ValueTree()> captureExtras;
+    std::function<bool (const juce::ValueTree& extras, juce::String& message)> validateExtras;
+    std::function<void (const juce::ValueTree& extras)> applyExtras;
+    std::function<juce::String()> extrasFingerprint;
+    std::function<juce::StringArray()> loadNotes;
+    std::function<void()> beforeApply;
+    juce::StringArray categoryOrder;
+};
+
+// The predicate used when a product gives none: every parameter except "bypass".
+std::function<bool (const juce::String&, bool)> defaultPresetParameterPredicate();
+
+struct PresetKind
+{
+    static constexpr int factory = 0;
+    static constexpr int user = 1;
+};
+
+// One listed preset.
+struct PresetEntry
+{
+    int kind = PresetKind::factory;
+    int factoryIndex = -1;
+    juce::String file; // full path of a user preset; empty for factory presets
+    juce::String name;
+    juce::String category;
+    juce::String description;
+    juce::String intendedUse;
+    juce::String author;
+    juce::String key; // "factory:<name>" or "user:<file name with extension>"
+};
+
+// Parameter ID -> normalised value (0 ... 1).
+using NormalisedValues = std::map<juce::String, float>;
+
+// The preset the user is on.
+struct CurrentPreset
+{
+    juce::String key; // empty when there is no current preset
+    juce::String name;
+    int kind = PresetKind::factory;
+    int factoryIndex = -1;
+    NormalisedValues baseline;
+    juce::String extrasFingerprint;
+};
+
+// A modified preset that was left by loading another one.
+struct UnsavedEdits
+{
+    CurrentPreset preset;
+    NormalisedValues values;
+    juce::ValueTree extras;
+};
+
+// Metadata given to save-as.
+struct PresetInfo
+{
+    juce::String name;
+    juce::String category;
+    juce::String description;
+    juce::String intendedUse;
+    juce::String author;
+};
+
+// Outcome of a preset or file operation; the message is a complete sentence shown unchanged.
+struct PresetResult
+{
+    static constexpr int ok = 0;
+    static constexpr int invalid = 1;
+    static constexpr int nameTaken = 2;
+    static constexpr int readOnly = 3;
+    static constexpr int notFound = 4;
+    static constexpr int writeFailed = 5;
+
+    int code = ok;
+    juce::String message;
+    juce::String key;
+
+    bool succeeded() const noexcept { return code == ok; }
+};
+
+// Which presets a search admits.
+enum class ListFilter : int
+{
+    all = 0,
+    factory = 1,
+    user = 2,
+    favourites = 3
+};
+} // namespace qrl::presets
