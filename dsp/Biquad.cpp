@@ -64,6 +64,12 @@ namespace design
                            2.0 * ((a - 1.0) - (a + 1.0) * cw), (a + 1.0) - (a - 1.0) * cw - k);
     }
 
+    BiquadCoefficients bandPass (double sampleRate, double f, double q)
+    {
+        const double w = omega (sampleRate, f), cw = std::cos (w), alpha = std::sin (w) / (2.0 * q);
+        return normalised (alpha, 0.0, -alpha, 1.0 + alpha, -2.0 * cw, 1.0 - alpha);
+    }
+
     BiquadCoefficients onePoleLowPass (double sampleRate, double f)
     {
         const double k = std::tan (pi * clampFrequency (sampleRate, f) / sampleRate);

@@ -45,6 +45,8 @@ namespace design
     BiquadCoefficients peaking (double sampleRate, double f, double q, double gainDb);
     BiquadCoefficients lowShelf (double sampleRate, double f, double q, double gainDb);
     BiquadCoefficients highShelf (double sampleRate, double f, double q, double gainDb);
+    // Band-pass with a constant 0 dB peak at f.
+    BiquadCoefficients bandPass (double sampleRate, double f, double q);
 
     // First-order sections by the bilinear transform (b2 = a2 = 0).
     BiquadCoefficients onePoleLowPass (double sampleRate, double f);
