@@ -1,0 +1,330 @@
+#include "dsp/AmpModel.h"
+
+#include "dsp/Calibration.h"
+#include "dsp/Shapers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cindral::dsp
+{
+namespace
+{
+    constexpr double pi = 3.14159265358979323846;
+    constexpr float flushThreshold = 1.0e-25f;
+
+    float decibelsToGain (float db) noexcept { return std::pow (10.0f, db / 20.0f); }
+
+    void flush (float& v) noexcept
+    {
+        if (std::fabs (v) < flushThreshold)
+            v = 0.0f;
+    }
+
+    // Tone-stack corner frequencies of one model.
+    struct ToneStack
+    {
+        double bassHz, midHz, midQ, trebleHz;
+    };
+
+    constexpr ToneStack toneStacks[AmpModel::numModels] = {
+        { 110.0, 750.0, 0.7, 3200.0 }, { 90.0, 500.0, 0.6, 2800.0 },  { 120.0, 650.0, 0.8, 3600.0 },
+        { 80.0, 400.0, 0.7, 2200.0 },  { 100.0, 700.0, 0.6, 2800.0 },
+    };
+
+    enum Slot
+    {
+        bassSlot = 6,
+        midSlot = 7,
+        trebleSlot = 8,
+        presenceSlot = 13
+    };
+} // namespace
+
+void AmpModel::ChannelState::clear() noexcept
+{
+    for (auto& filter : filters)
+        filter.reset();
+    first.reset();
+    second.reset();
+    dc.previousInput = dc.previousOutput = 0.0f;
+    lowValue = 0.0f;
+    integrator1 = integrator2 = 0.0f;
+    updateCounter = 0;
+}
+
+AmpModel::AmpModel (bool isCalibrating)
+    : calibrating (isCalibrating)
+{
+}
+
+void AmpModel::prepare (double rate)
+{
+    sampleRate = rate;
+    if (!calibrating)
+        table = &ampCalibration();
+
+    const auto dcPole = static_cast<float> (std::exp (-2.0 * pi * 8.0 / sampleRate));
+    const auto voidLowAmount =
+        static_cast<float> (1.0 - std::exp (-2.0 * pi * std::min (300.0, 0.47 * sampleRate) / sampleRate));
+    for (size_t m = 0; m < states.size(); ++m)
+        for (auto& state : states[m])
+        {
+            state.dc.pole = dcPole;
+            state.lowAmount = voidLowAmount;
+            if (m == velvet)
+            {
+                state.first.setTimes (sampleRate, 0.012, 0.150);
+                state.second.setTimes (sampleRate, 0.030, 0.300);
+            }
+            else if (m == voidModel)
+            {
+                state.first.setTimes (sampleRate, 0.005, 0.200);
+                state.second.setTimes (sampleRate, 0.030, 0.300);
+            }
+            else
+            {
+                state.first.setTimes (sampleRate, 0.010, 0.100);
+                state.second.setTimes (sampleRate, 0.030, 0.300);
+            }
+        }
+    firstBlock = true;
+    reset();
+}
+
+void AmpModel::reset() noexcept
+{
+    for (auto& modelStates : states)
+        for (auto& state : modelStates)
+            state.clear();
+    fade = 0.0f;
+    firstBlock = true;
+}
+
+void AmpModel::update (const Parameters& parameters, int numSamples) noexcept
+{
+    params = parameters;
+    const int model = std::clamp (parameters.model, 0, numModels - 1);
+
+    if (firstBlock)
+    {
+        current = previous = model;
+        fade = 0.0f;
+        firstBlock = false;
+        design (current);
+        const auto& record = records[static_cast<size_t> (current)];
+        outputGain = record.levelCompensation * record.outputLevel;
+        drive = record.powerDrive;
+    }
+    else if (model != current && fade <= 0.0f)
+    {
+        previous = current;
+        current = model;
+        for (auto& state : states[static_cast<size_t> (current)])
+            state.clear();
+        fade = 1.0f;
+        fadeStep = static_cast<float> (1.0 / (sampleRate * 0.02));
+    }
+
+    design (current);
+    if (fade > 0.0f)
+        design (previous);
+
+    const auto& record = records[static_cast<size_t> (current)];
+    const auto length = static_cast<float> (std::max (numSamples, 1));
+    outputGainStep = (record.levelCompensation * record.outputLevel - outputGain) / length;
+    driveStep = (record.powerDrive - drive) / length;
+}
+
+void AmpModel::design (int model) noexcept
+{
+    const double rate = sampleRate;
+    const float g = params.gain;
+    auto& record = records[static_cast<size_t> (model)];
+    auto& d = record.designs;
+    const auto& stack = toneStacks[model];
+
+    switch (model)
+    {
+        case glass:
+            record.preGain = decibelsToGain (24.0f * g) * 1.2f;
+            d[0] = design::onePoleHighPass (rate, 60.0);
+            d[1] = design::highShelf (rate, 2500.0, 0.7071, (1.0 - double (g)) * 4.0);
+            d[9] = design::peaking (rate, 2200.0, 1.0, 2.5);
+            break;
+        case velvet:
+            record.preGain = decibelsToGain (30.0f * g + 6.0f);
+            d[0] = design::onePoleHighPass (rate, 80.0);
+            d[1] = design::onePoleLowPass (rate, 7000.0);
+            d[2] = design::onePoleLowPass (rate, 5000.0);
+            d[9] = design::peaking (rate, 450.0, 0.8, 2.0);
+            break;
+        case iron:
+            record.preGain = decibelsToGain (42.0f * g + 12.0f);
+            d[0] = design::onePoleHighPass (rate, 100.0);
+            d[1] = design::peaking (rate, 1400.0, 0.7, 6.0);
+            d[2] = design::highPass (rate, 150.0, 0.7);
+            d[3] = design::onePoleLowPass (rate, 6500.0);
+            d[9] = design::peaking (rate, 2800.0, 1.2, 3.0);
+            d[10] = design::peaking (rate, 90.0, 1.0, 2.5);
+            break;
+        case voidModel:
+            record.preGain = decibelsToGain (34.0f * g + 8.0f);
+            d[0] = design::onePoleHighPass (rate, 50.0);
+            d[1] = design::lowPass (rate, 2400.0, 0.7);
+            d[9] = design::peaking (rate, 210.0, 2.5, 5.0);
+            d[10] = design::peaking (rate, 1350.0, 3.0, 4.0);
+            d[12] = design::lowPass (rate, 4500.0, 0.6);
+            break;
+        case titan:
+        default:
+            record.preGain = decibelsToGain (24.0f * g + 12.0f);
+            record.secondGain = decibelsToGain (14.0f * g + 6.0f);
+            d[0] = design::highPass (rate, 120.0, 0.6);
+            d[1] = design::highShelf (rate, 1600.0, 0.7071, 3.5);
+            d[2] = design::onePoleHighPass (rate, 160.0);
+            d[3] = design::onePoleLowPass (rate, 9000.0);
+            d[4] = design::onePoleHighPass (rate, 230.0);
+            d[5] = design::onePoleLowPass (rate, 7000.0);
+            d[9] = design::peaking (rate, 330.0, 0.9, -3.0);
+            d[10] = design::peaking (rate, 1900.0, 1.1, 2.5);
+            d[11] = design::peaking (rate, 110.0, 0.7, 7.0);
+            d[12] = design::lowPass (rate, 7500.0, 0.7071);
+            break;
+    }
+    d[bassSlot] = design::lowShelf (rate, stack.bassHz, 0.7071, params.bass);
+    d[midSlot] = design::peaking (rate, stack.midHz, stack.midQ, params.mid);
+    d[trebleSlot] = design::highShelf (rate, stack.trebleHz, 0.7071, params.treble);
+    d[presenceSlot] = design::highShelf (rate, 3800.0, 0.7071, double (params.presence) * 9.0);
+
+    record.levelCompensation =
+        calibrating || table == nullptr ? 1.0f : calibration::lookup ((*table)[static_cast<size_t> (model)], g);
+    record.powerDrive = decibelsToGain (24.0f * params.master - 12.0f);
+    record.outputLevel = decibelsToGain (30.0f * (params.master - 0.5f));
+
+    for (auto& state : states[static_cast<size_t> (model)])
+        for (size_t i = 0; i < d.size(); ++i)
+        {
+            state.filters[i].c = d[i];
+            state.filters[i].flushDenormals();
+        }
+}
+
+const BiquadCoefficients& AmpModel::slotDesign (int slot) const noexcept
+{
+    return records[static_cast<size_t> (current)].designs[static_cast<size_t> (std::clamp (slot, 0, numSlots - 1))];
+}
+
+double AmpModel::filterResponseDb (double frequency) const
+{
+    double sum = 0.0;
+    for (const auto& coefficients : records[static_cast<size_t> (current)].designs)
+        sum += magnitudeDb (coefficients, sampleRate, frequency);
+    return sum;
+}
+
+float AmpModel::core (int model, ChannelState& s, float x, float powerDrive) noexcept
+{
+    const auto& record = records[static_cast<size_t> (model)];
+    const float gain = record.preGain;
+    auto& f = s.filters;
+    const auto tone = [&f] (float v) { return f[8].process (f[7].process (f[6].process (v))); };
+
+    switch (model)
+    {
+        case glass:
+        {
+            const float a = f[1].process (f[0].process (x));
+            float b = std::tanh (0.9f * gain * a) / 0.9f;
+            b = b + 0.04f * b * b;
+            const float z = f[13].process (f[9].process (tone (s.dc.process (b))));
+            return shape::rootSaturate (z * powerDrive, 2.5f) / powerDrive;
+        }
+        case velvet:
+        {
+            const float a = f[1].process (f[0].process (x)) * gain;
+            const float e1 = s.first.process (a);
+            float b = shape::asymmetricExp (a / (e1 * 0.8f + 1.0f) + 0.15f) - shape::asymmetricExp (0.15f);
+            b = std::tanh (1.5f * f[2].process (b)) / 1.5f;
+            const float z = f[13].process (f[9].process (tone (s.dc.process (b)))) * powerDrive;
+            const float e2 = s.second.process (z);
+            return std::tanh (z / (e2 * 0.5f + 1.0f)) / powerDrive;
+        }
+        case iron:
+        {
+            const float a = f[1].process (f[0].process (x)) * gain;
+            const float b = a >= 0.0f ? shape::rootSaturate (a, 3.0f) : 0.8f * shape::rootSaturate (a / 0.8f, 3.0f);
+            const float c = 4.0f * f[3].process (f[2].process (b));
+            const float d = 0.5f * shape::rootSaturate (c, 4.0f);
+            const float z = f[13].process (f[9].process (tone (s.dc.process (d)))) * powerDrive;
+            return f[10].process (std::tanh (z) / powerDrive);
+        }
+        case voidModel:
+        {
+            const float v0 = f[1].process (f[0].process (x));
+            const float e1 = s.first.process (v0 * gain);
+            if (--s.updateCounter <= 0)
+            {
+                s.updateCounter = 8;
+                const double sweep = std::clamp (1.5 * double (e1), 0.0, 1.0);
+                const double fc = std::clamp (350.0 * std::pow (7.5, sweep), 1.0, 0.47 * sampleRate);
+                const double t = std::tan (pi * fc / sampleRate);
+                const double a1 = 1.0 / (1.0 + t * (t + 1.0 / 3.0));
+                s.svfA1 = static_cast<float> (a1);
+                s.svfA2 = static_cast<float> (t * a1);
+                s.svfA3 = static_cast<float> (t * t * a1);
+            }
+            const float v3 = v0 - s.integrator2;
+            const float band = s.svfA1 * s.integrator1 + s.svfA2 * v3;
+            const float low = s.integrator2 + s.svfA2 * s.integrator1 + s.svfA3 * v3;
+            s.integrator1 = 2.0f * band - s.integrator1;
+            s.integrator2 = 2.0f * low - s.integrator2;
+            flush (s.integrator1);
+            flush (s.integrator2);
+
+            const float y = 0.8f * band + low;
+            s.lowValue += (y - s.lowValue) * s.lowAmount;
+            const float u = std::tanh ((y - s.lowValue) * gain) * 0.7f +
+                            std::sin (std::clamp (0.6f * gain * s.lowValue, -3.0f, 3.0f));
+            const float z =
+                f[13].process (f[12].process (tone (f[10].process (f[9].process (s.dc.process (u)))))) * powerDrive;
+            return std::tanh (z) / powerDrive;
+        }
+        case titan:
+        default:
+        {
+            const float a = f[1].process (f[0].process (x)) * gain;
+            const float b = shape::asymmetricExp (a + 0.2f) - shape::asymmetricExp (0.2f);
+            const float c = f[3].process (f[2].process (b)) * record.secondGain;
+            const float d = shape::rootSaturate (c, 2.5f);
+            const float e = 2.0f * f[5].process (f[4].process (d));
+            const float g = 0.6f * shape::rootSaturate (e, 3.0f);
+            const float z = f[13].process (f[10].process (f[9].process (tone (s.dc.process (g))))) * powerDrive;
+            const float w = z >= 0.0f ? std::tanh (z) : 0.92f * std::tanh (z / 0.92f);
+            return f[12].process (f[11].process (w / powerDrive));
+        }
+    }
+}
+
+float AmpModel::process (int channel, float x) noexcept
+{
+    const size_t c = channel == 0 ? 0 : 1;
+    float y = core (current, states[static_cast<size_t> (current)][c], x, drive) * outputGain;
+    if (fade > 0.0f)
+    {
+        const float s = (3.0f - 2.0f * fade) * fade * fade;
+        const auto& record = records[static_cast<size_t> (previous)];
+        const float faded = core (previous, states[static_cast<size_t> (previous)][c], x, record.powerDrive) *
+                            record.levelCompensation * record.outputLevel;
+        y = faded * s + (1.0f - s) * y;
+    }
+    return y;
+}
+
+void AmpModel::advance() noexcept
+{
+    outputGain += outputGainStep;
+    drive += driveStep;
+    fade = std::max (fade - fadeStep, 0.0f);
+}
+} // namespace cindral::dsp

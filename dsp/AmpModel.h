@@ -1,0 +1,119 @@
+#pragma once
+
+#include "dsp/Biquad.h"
+#include "dsp/EnvelopeFollower.h"
+#include "dsp/Smoothers.h"
+
+#include <array>
+
+namespace cindral::dsp
+{
+using AmpCalibrationTable = std::array<std::array<float, 21>, 5>;
+
+// The amplifier: five fixed networks of filters and saturating stages with a
+// preamp gain, a three-band tone stack, presence and a power-amp saturator
+// driven by master, each levelled by its calibration row. Model changes
+// crossfade over 20 ms. One instance per oversampled section, at its rate.
+class AmpModel
+{
+public:
+    static constexpr int numModels = 5;
+    static constexpr int numSlots = 14;
+    enum Model
+    {
+        glass = 0,
+        velvet,
+        iron,
+        voidModel,
+        titan
+    };
+
+    // One chunk's settings: gain, presence and master in 0..1; bass, mid and treble in dB.
+    struct Parameters
+    {
+        int model = glass;
+        float gain = 0.35f;
+        float bass = 0.0f;
+        float mid = 0.0f;
+        float treble = 0.0f;
+        float presence = 0.40f;
+        float master = 0.50f;
+    };
+
+    // A calibrating instance levels nothing (compensation 1).
+    explicit AmpModel (bool calibrating = false);
+
+    // Preparation thread. Builds the process-wide calibration table on first
+    // use (unless calibrating); ends with reset().
+    void prepare (double sampleRate);
+
+    // Audio thread.
+    void reset() noexcept;
+
+    // Audio thread, once per chunk: numSamples is the chunk length at this
+    // instance's rate; output gain and power-amp drive ramp across it.
+    void update (const Parameters& parameters, int numSamples) noexcept;
+
+    // Audio thread: one sample of channel 0 or 1.
+    float process (int channel, float x) noexcept;
+
+    // Audio thread, after each sample of all channels.
+    void advance() noexcept;
+
+    int currentModel() const noexcept { return current; }
+    bool isFading() const noexcept { return fade > 0.0f; }
+
+    // The current model's filter design in a slot (identity where the model
+    // has none), as of the last update.
+    const BiquadCoefficients& slotDesign (int slot) const noexcept;
+
+    // Small-signal response of the current model's filter network in dB at f:
+    // the sum of every slot's magnitude, as the amplifier response display draws it.
+    double filterResponseDb (double frequency) const;
+
+private:
+    struct ModelRecord
+    {
+        std::array<BiquadCoefficients, numSlots> designs{};
+        float preGain = 1.0f;
+        float levelCompensation = 1.0f;
+        float powerDrive = 1.0f;
+        float outputLevel = 1.0f;
+        float secondGain = 1.0f;
+    };
+
+    struct ChannelState
+    {
+        std::array<Biquad, numSlots> filters;
+        EnvelopeFollower first, second;
+        DcBlocker dc;
+        float lowValue = 0.0f, lowAmount = 1.0f;
+        float integrator1 = 0.0f, integrator2 = 0.0f;
+        float svfA1 = 1.0f, svfA2 = 0.0f, svfA3 = 0.0f;
+        int updateCounter = 0;
+
+        void clear() noexcept;
+    };
+
+    void design (int model) noexcept;
+    float core (int model, ChannelState& state, float x, float powerDrive) noexcept;
+
+    double sampleRate = 48000.0;
+    bool calibrating = false;
+    const AmpCalibrationTable* table = nullptr;
+    Parameters params;
+
+    std::array<ModelRecord, numModels> records;
+    std::array<std::array<ChannelState, 2>, numModels> states;
+
+    int current = glass, previous = glass;
+    float fade = 0.0f, fadeStep = 0.0f;
+    float outputGain = 1.0f, outputGainStep = 0.0f;
+    float drive = 1.0f, driveStep = 0.0f;
+    bool firstBlock = true;
+};
+
+// The process-wide table: level compensation per model at gain 0, 0.05, ..., 1.
+// Built once, thread-safely, on first call (never call it first on the audio thread).
+const AmpCalibrationTable& ampCalibration();
+} // namespace cindral::dsp

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "dsp/Biquad.h"
+
+#include <array>
+
+namespace cindral::dsp
+{
+// The two small stages between the drive pedal and the amplifier: a
+// mid-humped booster with a fixed voicing that saturates as it is pushed, and
+// the "tight" high-pass. One instance per oversampled section, at its rate.
+class BoostTight
+{
+public:
+    // Preparation thread: designs the fixed boost voicing and clears all state.
+    void prepare (double sampleRate) noexcept;
+
+    // Audio thread: clears boost and tight state.
+    void reset() noexcept;
+
+    // Audio thread, once per chunk: boostDrive 0..1, boostLevel in dB, tightFreq in Hz.
+    void update (float boostDrive, float boostLevelDb, float tightFreq) noexcept;
+
+    // Audio thread: one sample of channel 0 or 1.
+    float boost (int channel, float x) noexcept;
+    float tight (int channel, float x) noexcept;
+
+    // Audio thread: called when a stage fades in from fully off.
+    void clearBoost() noexcept;
+    void clearTight() noexcept;
+
+private:
+    struct BoostFilters
+    {
+        Biquad highPass, peak, lowPass;
+    };
+
+    double sampleRate = 48000.0;
+    std::array<BoostFilters, 2> boosts;
+    std::array<Biquad, 2> tights;
+    float driveGain = 1.0f;
+    float normaliser = 1.0f;
+    float levelGain = 1.0f;
+};
+} // namespace cindral::dsp

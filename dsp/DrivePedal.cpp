@@ -1,0 +1,333 @@
+#include "dsp/DrivePedal.h"
+
+#include "dsp/Calibration.h"
+#include "dsp/Shapers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cindral::dsp
+{
+namespace
+{
+    constexpr double twoPi = 6.283185307179586476925;
+    constexpr float flushThreshold = 1.0e-25f;
+
+    float decibelsToGain (float db) noexcept { return std::pow (10.0f, db / 20.0f); }
+
+    float onePoleAmount (double sampleRate, double frequency)
+    {
+        return static_cast<float> (1.0 - std::exp (-twoPi * std::min (frequency, 0.47 * sampleRate) / sampleRate));
+    }
+
+    void flush (float& v) noexcept
+    {
+        if (std::fabs (v) < flushThreshold)
+            v = 0.0f;
+    }
+} // namespace
+
+void DrivePedal::ChannelState::clear() noexcept
+{
+    for (auto& filter : filters)
+        filter.reset();
+    dc.previousInput = dc.previousOutput = 0.0f;
+    envelope.reset();
+    low.value = mid.value = feedbackSmoother.value = 0.0f;
+    logistic = 0.37f;
+    smoothedLogistic = 0.5f;
+    logisticCounter = 0;
+    std::fill (ring.begin(), ring.end(), 0.0f);
+    writeIndex = 0;
+}
+
+DrivePedal::DrivePedal (bool isCalibrating)
+    : calibrating (isCalibrating)
+{
+}
+
+void DrivePedal::prepare (double rate)
+{
+    sampleRate = rate;
+    if (!calibrating)
+        table = &driveCalibration();
+
+    logisticSmoothing = static_cast<float> (1.0 - std::exp (-twoPi * 18.0 / sampleRate));
+    logisticPeriod = std::max (1, static_cast<int> (sampleRate / 160.0));
+    ringLength = std::max (8, static_cast<int> (std::ceil (sampleRate * 0.02)));
+    feedbackDistance = std::min (static_cast<int> (sampleRate * 0.0087), ringLength - 1);
+    amount180 = onePoleAmount (sampleRate, 180.0);
+    amount2400 = onePoleAmount (sampleRate, 2400.0);
+    amount3200 = onePoleAmount (sampleRate, 3200.0);
+
+    for (auto& modeStates : states)
+        for (auto& state : modeStates)
+        {
+            state.ring.assign (static_cast<size_t> (ringLength), 0.0f);
+            state.envelope.setTimes (sampleRate, 0.003, 0.080);
+            state.dc.pole = 0.999f;
+        }
+    reset();
+}
+
+void DrivePedal::reset() noexcept
+{
+    for (auto& modeStates : states)
+        for (auto& state : modeStates)
+            state.clear();
+    fade = 0.0f;
+    firstBlock = true;
+}
+
+float DrivePedal::preGain (int mode, float drive) noexcept
+{
+    switch (mode)
+    {
+        case clean:
+            return decibelsToGain (18.0f * drive);
+        case tube:
+            return decibelsToGain (36.0f * drive) * 1.5f;
+        case crunch:
+            return decibelsToGain (38.0f * drive + 6.0f);
+        case fuzz:
+            return decibelsToGain (42.0f * drive + 18.0f);
+        case broken:
+            return decibelsToGain (30.0f * drive + 10.0f);
+        case abyss:
+        default:
+            return decibelsToGain (30.0f * drive + 6.0f);
+    }
+}
+
+void DrivePedal::update (const Parameters& parameters, int numSamples) noexcept
+{
+    params = parameters;
+    const int mode = std::clamp (parameters.mode, 0, numModes - 1);
+
+    if (firstBlock)
+    {
+        current = previous = mode;
+        fade = 0.0f;
+        firstBlock = false;
+        design (current);
+        mix = params.mix;
+        trim = params.trim;
+        level = records[static_cast<size_t> (current)].levelCompensation;
+    }
+    else if (mode != current && fade <= 0.0f)
+    {
+        previous = current;
+        current = mode;
+        for (auto& state : states[static_cast<size_t> (current)])
+            state.clear();
+        fade = 1.0f;
+        fadeStep = static_cast<float> (1.0 / (sampleRate * 0.02));
+    }
+
+    design (current);
+    if (fade > 0.0f)
+        design (previous);
+
+    const auto length = static_cast<float> (std::max (numSamples, 1));
+    mixStep = (params.mix - mix) / length;
+    trimStep = (params.trim - trim) / length;
+    levelStep = (records[static_cast<size_t> (current)].levelCompensation - level) / length;
+}
+
+void DrivePedal::design (int mode) noexcept
+{
+    const double rate = sampleRate;
+    const double t = std::clamp (double (params.tone), 0.0, 1.0);
+    const double tone = params.tone;
+    auto& record = records[static_cast<size_t> (mode)];
+    auto& d = record.designs;
+    const BiquadCoefficients identity;
+
+    d[input] = d[second] = d[postA] = d[postB] = d[postC] = identity;
+    switch (mode)
+    {
+        case clean:
+            d[input] = design::onePoleHighPass (rate, 10.0);
+            d[postA] = design::lowShelf (rate, 300.0, 0.7071, (0.5 - tone) * 12.0);
+            d[postB] = design::highShelf (rate, 2500.0, 0.7071, (tone - 0.5) * 12.0);
+            break;
+        case tube:
+            d[input] = design::onePoleHighPass (rate, 40.0);
+            d[second] = design::onePoleLowPass (rate, 10000.0);
+            d[postA] = design::peaking (rate, 750.0, 0.7, 2.5);
+            d[postB] = design::lowPass (rate, 2500.0 * std::pow (4.8, t), 0.6);
+            break;
+        case crunch:
+            d[input] = design::onePoleHighPass (rate, 720.0);
+            d[second] = design::onePoleLowPass (rate, 5500.0);
+            d[postA] = design::peaking (rate, 1000.0, 0.8, 4.0);
+            d[postB] = design::lowPass (rate, 1400.0 * std::pow (75.0 / 14.0, t), 0.7);
+            d[postC] = design::onePoleLowPass (rate, 9000.0);
+            break;
+        case fuzz:
+            d[input] = design::onePoleHighPass (rate, 90.0);
+            d[postA] = design::lowPass (rate, 5500.0, 0.7);
+            d[postB] = design::lowPass (rate, 900.0, 0.6);
+            d[postC] = design::highPass (rate, 1100.0, 0.6);
+            break;
+        case broken:
+            d[input] = design::onePoleHighPass (rate, 60.0);
+            d[postA] = design::peaking (rate, 1700.0, 2.2, double (params.texture) * 5.0);
+            d[postB] = design::lowPass (rate, 1500.0 * std::pow (6.0, t), 0.7);
+            break;
+        case abyss:
+        default:
+            d[input] = design::onePoleHighPass (rate, 30.0);
+            d[postA] = design::lowPass (rate, 7500.0, 0.6);
+            break;
+    }
+
+    record.preGain = preGain (mode, params.drive);
+    record.levelCompensation = calibrating || table == nullptr
+                                   ? 1.0f
+                                   : calibration::lookup ((*table)[static_cast<size_t> (mode)], params.drive);
+
+    const double attackSeconds = mode == broken ? 0.001 : 0.003;
+    const double releaseSeconds = mode == broken ? 0.090 : 0.080;
+    for (auto& state : states[static_cast<size_t> (mode)])
+    {
+        for (size_t i = 0; i < d.size(); ++i)
+        {
+            state.filters[i].c = d[i];
+            state.filters[i].flushDenormals();
+        }
+        state.envelope.setTimes (rate, attackSeconds, releaseSeconds);
+        state.low.amount = amount180;
+        state.mid.amount = amount2400;
+        state.feedbackSmoother.amount = amount3200;
+        flush (state.low.value);
+        flush (state.mid.value);
+        flush (state.feedbackSmoother.value);
+        flush (state.smoothedLogistic);
+    }
+}
+
+float DrivePedal::core (int mode, ChannelState& s, float x) noexcept
+{
+    const auto& record = records[static_cast<size_t> (mode)];
+    const float gain = record.preGain;
+    const float texture = params.texture;
+    const float bias = params.bias;
+    auto& f = s.filters;
+    const float u = f[input].process (x);
+
+    switch (mode)
+    {
+        case clean:
+        {
+            const float v = shape::softClip (u * gain, 0.8f - bias * 0.35f);
+            const float w = s.dc.process (v + texture * 0.12f * v * v) / gain;
+            return f[postB].process (f[postA].process (w));
+        }
+        case tube:
+        {
+            const float g = f[second].process (u) * gain;
+            const float e = std::min (s.envelope.process (g), 2.0f);
+            const float b = (bias * 0.5f + 0.1f) - texture * 0.6f * e;
+            const float w = s.dc.process (shape::asymmetricExp (g + b) - shape::asymmetricExp (b));
+            return f[postB].process (f[postA].process (w));
+        }
+        case crunch:
+        {
+            const float g = f[second].process (u * gain + x * 0.6f);
+            const float p = texture * 4.0f + 2.0f;
+            float w;
+            if (g >= 0.0f)
+                w = shape::rootSaturate (g, p);
+            else
+            {
+                const float k = 1.0f - bias * 0.45f;
+                w = k * shape::rootSaturate (g / k, p);
+            }
+            return f[postC].process (f[postB].process (f[postA].process (s.dc.process (w))));
+        }
+        case fuzz:
+        {
+            const float b = bias * 0.8f;
+            float v = u * gain + b;
+            if (v < 0.0f)
+                v *= 1.0f - bias * 0.6f;
+            const float t = std::tanh (v) - std::tanh (b);
+            const float a = 2.5f * t;
+            const float w = shape::rootSaturate (a, 4.0f) * (1.0f - texture * 0.5f) +
+                            std::fabs (std::tanh (1.5f * t)) * texture * 0.9f;
+            const float z = f[postA].process (s.dc.process (w));
+            const float tone = params.tone;
+            return (1.0f - tone) * f[postB].process (z) + f[postC].process (z) * tone * 1.2f;
+        }
+        case broken:
+        {
+            if (--s.logisticCounter <= 0)
+            {
+                s.logisticCounter = logisticPeriod;
+                s.logistic = std::clamp (3.91f * s.logistic * (1.0f - s.logistic), 0.001f, 0.999f);
+            }
+            s.smoothedLogistic += (s.logistic - s.smoothedLogistic) * logisticSmoothing;
+            const float q = s.smoothedLogistic;
+
+            const float g = (1.0f - texture * 0.3f * q) * u * gain;
+            const float e = std::min (s.envelope.process (g), 1.5f);
+            float v = texture * 0.5f * e + bias * 0.5f + g;
+            const float deadZone = (q * 0.2f + 0.04f) * texture;
+            v = v > 0.0f ? std::max (v - deadZone, 0.0f) : std::min (v + deadZone, 0.0f);
+            const float k = 1.0f - texture * 0.35f * q;
+            const float w = v >= 0.0f ? std::tanh (v / k) * k : std::tanh (v / 0.55f) * 0.55f;
+            return f[postB].process (f[postA].process (s.dc.process (w)));
+        }
+        case abyss:
+        default:
+        {
+            s.low.value += (u - s.low.value) * s.low.amount;
+            const float low = s.low.value;
+            const float highPassed = u - low;
+            s.mid.value += (highPassed - s.mid.value) * s.mid.amount;
+            const float mid = s.mid.value;
+            const float high = highPassed - mid;
+
+            const float b = bias * 1.2f;
+            const float y = std::tanh (std::fabs (2.0f * gain * high)) * 0.7f * (params.tone * 0.8f + 0.2f) +
+                            std::tanh (std::sqrt (gain) * 1.5f * low) * 0.6f +
+                            (std::sin (mid * gain * (texture * 3.0f + 1.0f) + b) - std::sin (b)) * 0.8f;
+
+            int readIndex = s.writeIndex - feedbackDistance;
+            if (readIndex < 0)
+                readIndex += ringLength;
+            const float feedback = s.ring[static_cast<size_t> (readIndex)];
+            s.feedbackSmoother.value += (feedback - s.feedbackSmoother.value) * s.feedbackSmoother.amount;
+            s.ring[static_cast<size_t> (s.writeIndex)] =
+                std::tanh (s.feedbackSmoother.value) * (texture * 0.4f + 0.35f) + y;
+            if (++s.writeIndex >= ringLength)
+                s.writeIndex = 0;
+
+            return f[postA].process (s.dc.process (y * 0.7f + feedback * 0.5f));
+        }
+    }
+}
+
+float DrivePedal::process (int channel, float x) noexcept
+{
+    const size_t c = channel == 0 ? 0 : 1;
+    float y = core (current, states[static_cast<size_t> (current)][c], x) * level;
+    if (fade > 0.0f)
+    {
+        const float s = (3.0f - 2.0f * fade) * fade * fade;
+        const float faded = core (previous, states[static_cast<size_t> (previous)][c], x) *
+                            records[static_cast<size_t> (previous)].levelCompensation;
+        y = faded * s + (1.0f - s) * y;
+    }
+    return ((y - x) * mix + x) * trim;
+}
+
+void DrivePedal::advance() noexcept
+{
+    mix += mixStep;
+    trim += trimStep;
+    level += levelStep;
+    fade = std::max (fade - fadeStep, 0.0f);
+}
+} // namespace cindral::dsp

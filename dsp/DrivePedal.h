@@ -1,0 +1,137 @@
+#pragma once
+
+#include "dsp/Biquad.h"
+#include "dsp/EnvelopeFollower.h"
+#include "dsp/Smoothers.h"
+
+#include <array>
+#include <vector>
+
+namespace cindral::dsp
+{
+using DriveCalibrationTable = std::array<std::array<float, 21>, 6>;
+
+// The drive pedal: six small circuit models, each levelled by its calibration
+// row so that the drive amount changes distortion rather than loudness. Mode
+// changes crossfade over 20 ms. One instance per oversampled section, at that
+// section's rate.
+class DrivePedal
+{
+public:
+    static constexpr int numModes = 6;
+    enum Mode
+    {
+        clean = 0,
+        tube,
+        crunch,
+        fuzz,
+        broken,
+        abyss
+    };
+
+    // One chunk's settings: drive, texture, tone, bias and mix in 0..1, trim as a gain.
+    struct Parameters
+    {
+        int mode = tube;
+        float drive = 0.35f;
+        float texture = 0.30f;
+        float tone = 0.50f;
+        float bias = 0.15f;
+        float mix = 1.0f;
+        float trim = 1.0f;
+    };
+
+    // A calibrating instance levels nothing (compensation 1); it is what the
+    // calibration table is measured with.
+    explicit DrivePedal (bool calibrating = false);
+
+    // Preparation thread. Builds the process-wide calibration table on first
+    // use and sizes the feedback rings; ends with reset().
+    void prepare (double sampleRate);
+
+    // Audio thread.
+    void reset() noexcept;
+
+    // Audio thread, once per chunk: numSamples is the chunk length at this
+    // instance's rate; mix, trim and level ramp across it.
+    void update (const Parameters& parameters, int numSamples) noexcept;
+
+    // Audio thread: one sample of channel 0 or 1.
+    float process (int channel, float x) noexcept;
+
+    // Audio thread, after each sample of all channels.
+    void advance() noexcept;
+
+    int currentMode() const noexcept { return current; }
+    bool isFading() const noexcept { return fade > 0.0f; }
+
+    // The mode's pre-gain at a drive amount (0..1), for the drive curve display too.
+    static float preGain (int mode, float drive) noexcept;
+
+private:
+    struct ModeRecord
+    {
+        std::array<BiquadCoefficients, 5> designs{};
+        float preGain = 1.0f;
+        float levelCompensation = 1.0f;
+    };
+
+    struct OnePole
+    {
+        float value = 0.0f;
+        float amount = 1.0f;
+    };
+
+    enum Filter
+    {
+        input = 0,
+        second,
+        postA,
+        postB,
+        postC
+    };
+
+    struct ChannelState
+    {
+        std::array<Biquad, 5> filters;
+        DcBlocker dc;
+        EnvelopeFollower envelope;
+        OnePole low, mid, feedbackSmoother;
+        float logistic = 0.37f;
+        float smoothedLogistic = 0.5f;
+        int logisticCounter = 0;
+        std::vector<float> ring;
+        int writeIndex = 0;
+
+        void clear() noexcept;
+    };
+
+    void design (int mode) noexcept;
+    float core (int mode, ChannelState& state, float x) noexcept;
+
+    double sampleRate = 48000.0;
+    bool calibrating = false;
+    const DriveCalibrationTable* table = nullptr;
+    Parameters params;
+
+    std::array<ModeRecord, numModes> records;
+    std::array<std::array<ChannelState, 2>, numModes> states;
+
+    int current = tube, previous = tube;
+    float fade = 0.0f, fadeStep = 0.0f;
+    float mix = 1.0f, mixStep = 0.0f;
+    float trim = 1.0f, trimStep = 0.0f;
+    float level = 1.0f, levelStep = 0.0f;
+    bool firstBlock = true;
+
+    float logisticSmoothing = 0.0f;
+    int logisticPeriod = 1;
+    int ringLength = 8;
+    int feedbackDistance = 1;
+    float amount180 = 0.0f, amount2400 = 0.0f, amount3200 = 0.0f;
+};
+
+// The process-wide table: level compensation per mode at drive 0, 0.05, ..., 1.
+// Built once, thread-safely, on first call (never call it first on the audio thread).
+const DriveCalibrationTable& driveCalibration();
+} // namespace cindral::dsp

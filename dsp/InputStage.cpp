@@ -1,0 +1,142 @@
+#include "dsp/InputStage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cindral::dsp
+{
+namespace
+{
+    constexpr float flushThreshold = 1.0e-25f;
+
+    // 20 log10 v, with -200 standing for zero and below.
+    float levelDb (float v) noexcept
+    {
+        if (v <= 0.0f)
+            return -200.0f;
+        return std::max (20.0f * std::log10 (v), -200.0f);
+    }
+} // namespace
+
+void InputStage::prepare (double rate) noexcept
+{
+    sampleRate = rate;
+    releaseCoefficient = static_cast<float> (1.0 - std::exp (-1.0 / (sampleRate * 0.025)));
+    reset();
+}
+
+void InputStage::reset() noexcept
+{
+    const auto coefficients = design::highPass (sampleRate, cutoff, 0.7071);
+    for (auto& filter : filters)
+    {
+        filter.c = coefficients;
+        filter.reset();
+    }
+    envelope = 0.0f;
+    holdCounter = 0;
+    open = false;
+    firstChunk = true;
+    gateGain = 1.0f;
+}
+
+void InputStage::process (float* const* channels, int numChannels, int numSamples, const EngineParams& p) noexcept
+{
+    const int n = std::clamp (numSamples, 0, maxChunk);
+    const int channelCount = std::clamp (numChannels, 0, 2);
+
+    if (firstChunk)
+    {
+        lastGain = p.inGain;
+        cutoff = p.inHpf;
+        firstChunk = false;
+    }
+
+    const float gainStep = (p.inGain - lastGain) / static_cast<float> (std::max (n, 1));
+    float gain = lastGain;
+    lastGain = p.inGain;
+
+    cutoff += (p.inHpf - cutoff) * 0.25f;
+    const auto coefficients = design::highPass (sampleRate, cutoff, 0.7071);
+    for (auto& filter : filters)
+        filter.c = coefficients;
+
+    const double openThreshold = p.gateThresh <= -100.0f ? 0.0 : std::pow (10.0, double (p.gateThresh) / 20.0);
+    const double closeRatio =
+        p.gateHyst == 4.0f ? 0.631 : std::pow (10.0, -std::clamp (double (p.gateHyst), 0.0, 20.0) / 20.0);
+    const auto threshold = static_cast<float> (openThreshold);
+    const auto closeThreshold = static_cast<float> (openThreshold * closeRatio);
+    const float closeDb = levelDb (closeThreshold);
+    const float range = std::clamp (p.gateRange, 6.0f, 80.0f);
+    const auto attack = static_cast<float> (
+        1.0 - std::exp (-1.0 / (std::clamp (double (p.gateAttack), 0.1, 20.0) * 0.001 * sampleRate)));
+    const auto holdLength =
+        static_cast<int> (std::lround (std::clamp (double (p.gateHold), 0.0, 500.0) * 0.001 * sampleRate));
+    const auto release =
+        static_cast<float> (1.0 - std::exp (-1.0 / (std::max (double (p.gateRelease), 1.0) * 0.001 * sampleRate)));
+
+    float blockPeak = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        gain += gainStep;
+
+        float level = 0.0f;
+        for (int c = 0; c < channelCount; ++c)
+        {
+            float& sample = channels[c][i];
+            sample = filters[static_cast<size_t> (c)].process (gain * sample);
+            level = std::max (level, std::fabs (sample));
+        }
+        blockPeak = std::max (blockPeak, level);
+
+        if (level > envelope)
+            envelope = level;
+        else
+            envelope += (level - envelope) * releaseCoefficient;
+
+        float target = 1.0f;
+        if (p.gateOn)
+        {
+            if (envelope >= threshold)
+            {
+                open = true;
+                holdCounter = holdLength;
+            }
+            else if (holdCounter > 0)
+                --holdCounter;
+            else if (envelope < closeThreshold)
+                open = false;
+
+            if (!open)
+            {
+                const float depth = std::max (closeDb - levelDb (envelope), 0.0f);
+                const float attenuationDb = std::max (-4.0f * depth, -range);
+                target = attenuationDb <= -100.0f ? 0.0f : std::pow (10.0f, attenuationDb / 20.0f);
+            }
+        }
+
+        gateGain += (target - gateGain) * (target > gateGain ? attack : release);
+        if (gateGain < 1.0e-6f && target < 1.0e-6f)
+            gateGain = 0.0f;
+
+        for (int c = 0; c < channelCount; ++c)
+            channels[c][i] *= gateGain;
+        history[static_cast<size_t> (i)] = gateGain;
+    }
+
+    for (auto& filter : filters)
+        filter.flushDenormals();
+    if (std::fabs (envelope) < flushThreshold)
+        envelope = 0.0f;
+    publishPeak (blockPeak);
+    publishedGain.store (gateGain, std::memory_order_relaxed);
+}
+
+void InputStage::publishPeak (float level) noexcept
+{
+    float published = peak.load();
+    while (level > published && !peak.compare_exchange_weak (published, level))
+    {
+    }
+}
+} // namespace cindral::dsp
