@@ -26,7 +26,8 @@ function(cindral_add_juce_library target)
       ${ARG_DEFINITIONS}
     INTERFACE
       $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
-  target_include_directories(${target}
+  # SYSTEM keeps our warning flags off JUCE's headers.
+  target_include_directories(${target} SYSTEM
     INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
   set_target_properties(${target} PROPERTIES
     POSITION_INDEPENDENT_CODE TRUE

@@ -1,0 +1,127 @@
+#include "core/ProcessorBase.h"
+
+#include "core/StateChunk.h"
+#include "presets/PresetManager.h"
+
+namespace qrl
+{
+namespace
+{
+    const juce::Identifier stateType ("QRLState");
+    const juce::Identifier stateVersionId ("qrlStateVersion");
+    const juce::Identifier pluginVersionId ("qrlPluginVersion");
+    constexpr const char* pluginVersion = "1.0.0";
+} // namespace
+
+juce::AudioProcessor::BusesProperties ProcessorBase::stereoBuses()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+ProcessorBase::ProcessorBase (juce::AudioProcessorValueTreeState::ParameterLayout layout)
+    : juce::AudioProcessor (stereoBuses())
+    , parameters (*this, nullptr, stateType, std::move (layout))
+{
+}
+
+ProcessorBase::~ProcessorBase() { presets.reset(); }
+
+const juce::String ProcessorBase::getName() const { return "Tarnlight Cindral"; }
+
+juce::AudioProcessorParameter* ProcessorBase::getBypassParameter() const { return parameters.getParameter ("bypass"); }
+
+void ProcessorBase::initialisePresets (const juce::String& productName, std::vector<presets::FactoryPreset> factory,
+                                       presets::Hooks hooks, juce::File userFolder)
+{
+    if (!hooks.isPresetParameter)
+        hooks.isPresetParameter = [] (const juce::String& id, bool) { return id != "bypass"; };
+
+    presets::ProductInfo product;
+    product.id = "com.tarnlight." + productName.toLowerCase();
+    product.name = productName;
+    product.displayName = "Tarnlight " + productName;
+
+    presets.reset();
+    presets = std::make_unique<presets::PresetManager> (*this, parameters, std::move (product), std::move (factory),
+                                                        std::move (hooks), std::move (userFolder));
+}
+
+int ProcessorBase::getNumPrograms()
+{
+    if (presets == nullptr)
+        return 1;
+    return juce::jmax (1, static_cast<int> (presets->factoryPresets().size()));
+}
+
+int ProcessorBase::getCurrentProgram() { return presets != nullptr ? presets->currentProgram() : 0; }
+
+void ProcessorBase::setCurrentProgram (int index)
+{
+    if (presets == nullptr)
+        return;
+    const auto count = presets->factoryPresets().size();
+    if (static_cast<size_t> (static_cast<unsigned int> (index)) >= count || index == presets->currentProgram())
+        return;
+    presets->loadFactory (index);
+}
+
+const juce::String ProcessorBase::getProgramName (int index)
+{
+    if (presets == nullptr)
+        return {};
+    const auto& factory = presets->factoryPresets();
+    if (static_cast<size_t> (static_cast<unsigned int> (index)) >= factory.size())
+        return {};
+    return factory[static_cast<size_t> (index)].name;
+}
+
+void ProcessorBase::getStateInformation (juce::MemoryBlock& dest)
+{
+    auto copy = parameters.copyState();
+    copy.setProperty (stateVersionId, stateVersion, nullptr);
+    copy.setProperty (pluginVersionId, pluginVersion, nullptr);
+    state::writeChunk (copy, dest);
+}
+
+void ProcessorBase::setStateInformation (const void* data, int size)
+{
+    const auto xml = state::readChunk (data, size);
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (stateType.toString()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (!tree.isValid())
+        return;
+    // The framework matches the root type exactly; a differently cased root is
+    // still ours.
+    if (!tree.hasType (stateType))
+    {
+        juce::ValueTree renamed (stateType);
+        renamed.copyPropertiesAndChildrenFrom (tree, nullptr);
+        tree = renamed;
+    }
+    state::completeParameterChildren (tree, *this);
+
+    const int storedVersion = tree.getProperty (stateVersionId, 0);
+    if (storedVersion < stateVersion)
+        migrateState (tree, storedVersion);
+
+    parameters.replaceState (tree);
+
+    if (presets != nullptr)
+        presets->restoreFromState();
+}
+
+void ProcessorBase::migrateState (juce::ValueTree&, int) {}
+
+bool ProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& in = layouts.getMainInputChannelSet();
+    const auto& out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::stereo())
+        return false;
+    return in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo();
+}
+} // namespace qrl

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/Parameters.h"
+#include "dsp/EngineParams.h"
+
+#include <atomic>
+
+namespace cindral
+{
+// Conversions from the parameter tree's real units into the engine's.
+namespace convert
+{
+    // 10^(dB / 20), and exactly 0 at -100 dB or below.
+    float decibelsToGain (float dB) noexcept;
+    float percentToUnit (float percent) noexcept;
+    bool isOn (float value) noexcept;
+    int choiceIndex (float value, int maxIndex) noexcept;
+} // namespace convert
+
+// The parameter tree's raw values (real units) in host order, read without
+// locks: the tree keeps them as atomics.
+class RawParameters
+{
+public:
+    static_assert (std::atomic<float>::is_always_lock_free);
+
+    void lookUp (juce::AudioProcessorValueTreeState& tree);
+
+    // Audio thread: the snapshot for the next block. A missing parameter
+    // leaves the snapshot's default.
+    EngineParams snapshot() const noexcept;
+
+private:
+    float read (int index, float fallback) const noexcept;
+
+    std::array<std::atomic<float>*, numParameters> values{};
+};
+} // namespace cindral

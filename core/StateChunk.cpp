@@ -1,0 +1,54 @@
+#include "core/StateChunk.h"
+
+#include <cmath>
+
+namespace qrl::state
+{
+void writeChunk (const juce::ValueTree& state, juce::MemoryBlock& dest)
+{
+    if (const auto xml = state.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, dest);
+}
+
+std::unique_ptr<juce::XmlElement> readChunk (const void* data, int size)
+{
+    if (data == nullptr)
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary (data, size);
+}
+
+namespace
+{
+    const juce::Identifier paramType ("PARAM"), idKey ("id"), valueKey ("value");
+
+    bool holdsFiniteNumber (const juce::var& value)
+    {
+        const auto text = value.toString().trim();
+        if (!text.containsAnyOf ("0123456789") || text.containsIgnoreCase ("nan") || text.containsIgnoreCase ("inf"))
+            return false;
+        return std::isfinite (text.getDoubleValue());
+    }
+} // namespace
+
+void completeParameterChildren (juce::ValueTree& state, const juce::AudioProcessor& processor)
+{
+    for (int i = state.getNumChildren(); --i >= 0;)
+    {
+        const auto child = state.getChild (i);
+        if (child.hasType (paramType) && child.hasProperty (valueKey) &&
+            !holdsFiniteNumber (child.getProperty (valueKey)))
+            state.removeChild (i, nullptr);
+    }
+
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || state.getChildWithProperty (idKey, ranged->paramID).isValid())
+            continue;
+        juce::ValueTree child (paramType);
+        child.setProperty (idKey, ranged->paramID, nullptr);
+        child.setProperty (valueKey, ranged->convertFrom0to1 (ranged->getDefaultValue()), nullptr);
+        state.appendChild (child, nullptr);
+    }
+}
+} // namespace qrl::state

@@ -1,0 +1,171 @@
+#include "core/CindralProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using cindral::CindralProcessor;
+
+juce::MemoryBlock saveState (CindralProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void setPlain (CindralProcessor& processor, const char* id, float value)
+{
+    auto* p = processor.parameters.getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+}
+
+float plain (CindralProcessor& processor, const char* id)
+{
+    auto* p = processor.parameters.getParameter (id);
+    return p->convertFrom0to1 (p->getValue());
+}
+
+juce::MemoryBlock chunkWithText (const juce::String& xml, int declaredLength = -1)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    const auto utf8 = xml.toStdString();
+    out.writeInt (declaredLength >= 0 ? declaredLength : static_cast<int> (utf8.size()));
+    out.write (utf8.data(), utf8.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+TEST (PluginState, ChunkLayoutAndVersionStamps)
+{
+    CindralProcessor processor;
+    const auto block = saveState (processor);
+    ASSERT_GT (block.getSize(), 9u);
+    const auto* bytes = static_cast<const unsigned char*> (block.getData());
+    EXPECT_EQ (bytes[0], 0x56);
+    EXPECT_EQ (bytes[1], 0x43);
+    EXPECT_EQ (bytes[2], 0x32);
+    EXPECT_EQ (bytes[3], 0x21);
+    const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
+    EXPECT_EQ (length, block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const juce::String text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), int (length));
+    EXPECT_TRUE (text.startsWith ("<?xml"));
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    EXPECT_TRUE (text.contains ("<QRLState"));
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getIntAttribute ("qrlStateVersion"), 1);
+    EXPECT_EQ (xml->getStringAttribute ("qrlPluginVersion"), "1.0.0");
+    EXPECT_EQ (xml->getStringAttribute ("presetKey"), "factory:Default");
+    EXPECT_EQ (xml->getIntAttribute ("program", -2), 0);
+    int params = 0;
+    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+        params += child->hasAttribute ("id") && child->hasAttribute ("value") ? 1 : 0;
+    EXPECT_EQ (params, cindral::numParameters);
+
+    // The stamps go on the written copy only.
+    EXPECT_FALSE (processor.parameters.state.hasProperty ("qrlStateVersion"));
+    EXPECT_FALSE (processor.parameters.state.hasProperty ("qrlPluginVersion"));
+}
+
+TEST (PluginState, RoundTripRestoresValues)
+{
+    CindralProcessor a;
+    setPlain (a, "drive", 72.0f);
+    setPlain (a, "ampModel", 3.0f);
+    setPlain (a, "eqHighFreq", 6500.0f);
+    setPlain (a, "gateOn", 1.0f);
+    const auto block = saveState (a);
+
+    CindralProcessor b;
+    b.setStateInformation (block.getData(), int (block.getSize()));
+    for (const char* id : cindral::parameterIds)
+        EXPECT_FLOAT_EQ (plain (b, id), plain (a, id)) << id;
+}
+
+TEST (PluginState, DamagedChunksChangeNothing)
+{
+    CindralProcessor processor;
+    setPlain (processor, "drive", 61.0f);
+    setPlain (processor, "output", -7.0f);
+    const auto before = processor.parameters.copyState().toXmlString();
+
+    const auto valid = saveState (processor);
+    auto wrongMagic = valid;
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    auto negativeLength = valid;
+    static_cast<unsigned char*> (negativeLength.getData())[7] = 0x80;
+    auto truncated = valid;
+    truncated.setSize (valid.getSize() / 2);
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "empty", juce::MemoryBlock() },
+        { "eight bytes", juce::MemoryBlock (valid.getData(), 8) },
+        { "nine bytes, length 0", chunkWithText ("", 0) },
+        { "wrong magic", wrongMagic },
+        { "negative length", negativeLength },
+        { "truncated XML", truncated },
+        { "not XML", chunkWithText ("this is not xml at all") },
+        { "other root",
+          chunkWithText ("<?xml version=\"1.0\"?><OtherState><PARAM id=\"drive\" value=\"1\"/></OtherState>") },
+        { "binary junk", juce::MemoryBlock ("\x56\x43\x32\x21\xff\xff\xff\x7f\x01\x02\x03", 11) },
+    };
+    for (const auto& [name, chunk] : cases)
+    {
+        processor.setStateInformation (chunk.getData(), int (chunk.getSize()));
+        EXPECT_EQ (processor.parameters.copyState().toXmlString(), before) << name;
+        EXPECT_FLOAT_EQ (plain (processor, "drive"), 61.0f) << name;
+    }
+}
+
+TEST (PluginState, LengthLargerThanTheDataReadsWhatIsThere)
+{
+    CindralProcessor processor;
+    const juce::String xml = "<?xml version=\"1.0\"?><QRLState><PARAM id=\"drive\" value=\"80\"/></QRLState>";
+    auto chunk = chunkWithText (xml, 100000);
+    processor.setStateInformation (chunk.getData(), int (chunk.getSize()));
+    EXPECT_FLOAT_EQ (plain (processor, "drive"), 80.0f);
+}
+
+TEST (PluginState, RootIsMatchedIgnoringCaseAndMissingOrNonFiniteValuesTakeDefaults)
+{
+    CindralProcessor processor;
+    setPlain (processor, "tone", 90.0f);
+    setPlain (processor, "bass", 5.0f);
+    setPlain (processor, "treble", -4.0f);
+    const juce::String xml = "<?xml version=\"1.0\"?><qrlstate><PARAM id=\"drive\" value=\"12\"/>"
+                             "<PARAM id=\"bass\" value=\"nan\"/><PARAM id=\"treble\" value=\"inf\"/></qrlstate>";
+    auto chunk = chunkWithText (xml);
+    processor.setStateInformation (chunk.getData(), int (chunk.getSize()));
+    EXPECT_FLOAT_EQ (plain (processor, "drive"), 12.0f);
+    EXPECT_FLOAT_EQ (plain (processor, "tone"), 50.0f);
+    EXPECT_FLOAT_EQ (plain (processor, "bass"), 0.0f);
+    EXPECT_FLOAT_EQ (plain (processor, "treble"), 0.0f);
+    EXPECT_TRUE (processor.parameters.state.hasType ("QRLState"));
+}
+
+TEST (PluginState, ProgramsAreTheFactoryPresets)
+{
+    CindralProcessor processor;
+    const int count = processor.getNumPrograms();
+    EXPECT_EQ (count, 121);
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getProgramName (count), "");
+    EXPECT_EQ (processor.getProgramName (-1), "");
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+
+    setPlain (processor, "drive", 44.0f);
+    processor.setCurrentProgram (0);
+    EXPECT_FLOAT_EQ (plain (processor, "drive"), 44.0f) << "reloading the current program changes nothing";
+    processor.setCurrentProgram (-1);
+    processor.setCurrentProgram (count);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+
+    processor.setCurrentProgram (5);
+    EXPECT_EQ (processor.getCurrentProgram(), 5);
+    EXPECT_EQ (processor.parameters.state.getProperty ("presetName").toString(), processor.getProgramName (5));
+}
+} // namespace
