@@ -1,0 +1,91 @@
+#pragma once
+
+#include "dsp/Biquad.h"
+#include "dsp/EngineParams.h"
+#include "dsp/IrHandoff.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+
+namespace cindral::dsp
+{
+// The cabinet: two convolution slots blended by an equal-power morph and
+// their levels, then a low cut and a high cut, stereo width and a wet/dry mix.
+// Responses arrive from the IR builder through one IrHandoff per slot and are
+// installed on the audio thread at the start of a block, without waiting.
+class CabinetStage
+{
+public:
+    static constexpr int numSlots = 2;
+    static constexpr int convolutionBlock = 256;
+    static constexpr int convolutionHead = 1024;
+
+    // Preparation thread: sizes the buffers, installs any response waiting in
+    // the hand-offs and prepares both convolvers; ends with reset().
+    void prepare (double sampleRate, int maximumBlock);
+
+    // Audio thread: clears all signal state; the next block takes its settings without ramping.
+    void reset() noexcept;
+
+    // Audio thread: processes n samples of both channels in place. With
+    // monoInput, both channels hold the same signal and a mono response is
+    // convolved once.
+    void process (float* left, float* right, int n, bool monoInput, const EngineParams& params) noexcept;
+
+    // Builder thread writes, the audio thread takes (see IrHandoff).
+    IrHandoff& handoff (int slot) noexcept { return slots[index (slot)].handoff; }
+
+    // Message thread: a slot's gain reached at the end of the previous block.
+    float publishedSlotGain (int slot) const noexcept
+    {
+        return slots[index (slot)].publishedGain.load (std::memory_order_relaxed);
+    }
+
+    // Audio thread (and tests): the slot's state as of the last block.
+    bool slotHasIr (int slot) const noexcept { return slots[index (slot)].hasIr; }
+    bool isSlotStereo (int slot) const noexcept { return slots[index (slot)].irStereo; }
+    bool isSlotActive (int slot) const noexcept { return slots[index (slot)].active; }
+    float slotGain (int slot) const noexcept { return slots[index (slot)].gain; }
+    float wetAmount() const noexcept { return wet; }
+    float lowCutFrequency() const noexcept { return lowCut; }
+    float highCutFrequency() const noexcept { return highCut; }
+
+private:
+    struct Slot
+    {
+        juce::dsp::Convolution convolver{ juce::dsp::Convolution::NonUniform{ convolutionHead } };
+        IrHandoff handoff;
+        juce::AudioBuffer<float> signal;
+        bool hasIr = false;
+        bool irStereo = false;
+        bool active = false;
+        float gain = 0.0f;
+        std::atomic<float> publishedGain{ 0.0f };
+        static_assert (std::atomic<float>::is_always_lock_free);
+    };
+
+    static size_t index (int slot) noexcept { return slot == 0 ? 0u : 1u; }
+
+    void pickUp (Slot& slot) noexcept;
+    void convolve (Slot& slot, const float* left, const float* right, int n, int channels) noexcept;
+    void processPiece (float* left, float* right, int n, bool monoInput, const EngineParams& params) noexcept;
+    void designCuts() noexcept;
+    void clearCuts() noexcept;
+
+    double sampleRate = 48000.0;
+    int maximumBlock = 1;
+    std::array<Slot, numSlots> slots;
+
+    float dryThrough = 1.0f;
+    float wet = 1.0f;
+    float width = 1.0f;
+    bool firstBlock = true;
+    bool skipped = false;
+
+    float lowCut = 60.0f, highCut = 16000.0f;
+    float designedLowCut = 0.0f, designedHighCut = 0.0f;
+    std::array<Biquad, 2> lowCutFilters, highCutFilters;
+};
+} // namespace cindral::dsp

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "dsp/CabinetStage.h"
+#include "dsp/EngineMeters.h"
+#include "dsp/EngineParams.h"
+#include "dsp/InputStage.h"
+#include "dsp/IrHandoff.h"
+#include "dsp/OversampledSection.h"
+#include "dsp/PostEq.h"
+#include "dsp/Smoothers.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <vector>
+
+namespace cindral
+{
+// The real-time signal chain: input stage and gate, pick dynamics, the
+// oversampled drive/boost/tight/amp section, DC blocker, cabinet, post EQ and
+// output with bypass. Its latency is the same for every oversampling choice,
+// and any block that would carry a non-finite sample is muted.
+class Engine
+{
+public:
+    Engine();
+
+    // Preparation thread, never while process runs. Allocates everything and ends with reset().
+    void prepare (double sampleRate, int maximumBlockSize);
+
+    // Audio thread (and the preparation thread before prepare): the snapshot for the next block.
+    void setParameters (const EngineParams& params) noexcept;
+
+    // Audio thread: processes channels 0 and 1 in place. monoInput means the
+    // host gave one input channel, already copied into channel 1. Buffers with
+    // fewer than two channels or no samples are left alone.
+    void process (juce::AudioBuffer<float>& buffer, bool monoInput) noexcept;
+
+    // Audio thread: clears all signal state and snaps every ramp to the snapshot.
+    void reset() noexcept;
+
+    // Any thread: the constant latency in samples, valid after prepare.
+    int latencySamples() const noexcept { return latency; }
+
+    // Builder thread writes finished impulse responses here for slot 0 (A) or 1 (B).
+    IrHandoff& irHandoff (int slot) noexcept { return cabinet.handoff (slot); }
+
+    // Message thread, for the editor: each value is published by the audio thread without waiting.
+    float takeInputPeak() noexcept { return inputStage.takePeak(); }
+    float gateGain() const noexcept { return inputStage.currentGateGain(); }
+    float takeOutputPeak (int channel) noexcept { return meters.takeOutputPeak (channel); }
+    int invalidBlockCount() const noexcept { return meters.invalidBlockCount(); }
+    float cabinetSlotGain (int slot) const noexcept { return cabinet.publishedSlotGain (slot); }
+
+    // Audio thread (and tests): the section index in use (0, 1, 2 for 1x, 2x, 4x)
+    // and the remaining crossfade from the previous one.
+    int currentSection() const noexcept { return current; }
+    float sectionCrossfade() const noexcept { return crossfade; }
+    int sectionLatency (int index) const noexcept { return sections[static_cast<size_t> (index)].ownLatency(); }
+    const dsp::CabinetStage& cabinetStage() const noexcept { return cabinet; }
+
+private:
+    enum Smoothed
+    {
+        drive,
+        texture,
+        tone,
+        bias,
+        driveMix,
+        driveTrim,
+        ampGain,
+        bass,
+        mid,
+        treble,
+        presence,
+        master,
+        boostDrive,
+        boostLevel,
+        tightFreq,
+        numSmoothed
+    };
+
+    struct StageRamp
+    {
+        float start = 0.0f;
+        float current = 0.0f;
+    };
+
+    void processBlock (float* left, float* right, int n, bool monoInput) noexcept;
+    void processChunk (float* const* chunk, int channels, int n) noexcept;
+    void runPickDynamics (float* const* chunk, int channels, int n) noexcept;
+    void advanceStageRamps (int n) noexcept;
+    void setSmootherTargets() noexcept;
+    dsp::OversampledSection::Settings smoothedSettings() const noexcept;
+    float smoothed (Smoothed which) const noexcept { return smoothers[which].getCurrent(); }
+
+    double sampleRate = 48000.0;
+    int maximumBlock = 512;
+    int latency = 0;
+    bool prepared = false;
+
+    EngineParams params;
+
+    dsp::InputStage inputStage;
+    std::array<dsp::OversampledSection, 3> sections;
+    dsp::CabinetStage cabinet;
+    dsp::PostEq postEq;
+
+    int current = 1, previous = 1;
+    float crossfade = 0.0f, crossfadeStep = 0.0f;
+
+    std::array<dsp::LinearRamp, numSmoothed> smoothers;
+    StageRamp driveRamp, ampRamp, boostRamp, tightRamp;
+    float postGateRamp = 0.0f;
+
+    float pickEnvelope = 0.0f, pickGain = 1.0f;
+    float pickRelease = 0.0f, pickSmoothing = 0.0f;
+    bool pickActive = false;
+    int pickDrain = 0;
+
+    std::vector<float> gateRing, pickRing;
+    int ringMask = 0, ringWrite = 0;
+
+    float outputGain = 1.0f, outputCoefficient = 0.0f;
+    float bypassRamp = 0.0f, bypassStep = 0.0f;
+
+    juce::AudioBuffer<float> scratchCurrent, scratchPrevious, dry;
+
+    std::array<dsp::DcBlocker, 2> dcBlockers;
+    std::vector<float> dryRings[2];
+    int dryMask = 0, dryWrite = 0;
+
+    dsp::EngineMeters meters;
+};
+} // namespace cindral

@@ -1,0 +1,149 @@
+#include "dsp/OversampledSection.h"
+
+#include <algorithm>
+
+namespace cindral::dsp
+{
+namespace
+{
+    int powerOfTwoAbove (int value)
+    {
+        int size = 1;
+        while (size <= value)
+            size <<= 1;
+        return size;
+    }
+} // namespace
+
+void OversampledSection::prepare (int factorExponent, double hostRate)
+{
+    factor = 1 << factorExponent;
+    sectionRate = hostRate * factor;
+    if (factorExponent > 0)
+    {
+        oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
+            2, static_cast<size_t> (factorExponent), juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true,
+            true);
+        oversampler->initProcessing (maxChunk);
+        latency = juce::roundToInt (oversampler->getLatencyInSamples());
+    }
+    else
+    {
+        oversampler.reset();
+        latency = 0;
+    }
+
+    drive.prepare (sectionRate);
+    boostTight.prepare (sectionRate);
+    amp.prepare (sectionRate);
+    setTotalLatency (latency);
+}
+
+void OversampledSection::setTotalLatency (int engineLatency)
+{
+    alignDelay = std::max (0, engineLatency - latency);
+    const int size = powerOfTwoAbove (alignDelay + maxChunk);
+    for (auto& ring : alignRings)
+        ring.assign (static_cast<size_t> (size), 0.0f);
+    alignMask = size - 1;
+    alignWrite = 0;
+}
+
+void OversampledSection::reset() noexcept
+{
+    if (oversampler != nullptr)
+        oversampler->reset();
+    drive.reset();
+    boostTight.reset();
+    amp.reset();
+    for (auto& ring : alignRings)
+        std::fill (ring.begin(), ring.end(), 0.0f);
+    alignWrite = 0;
+}
+
+void OversampledSection::process (const float* const* input, float* const* output, int channels, int n,
+                                  const Settings& settings, const Blends& blends) noexcept
+{
+    const int oversampledLength = n * factor;
+    if (blends.drive.running())
+        drive.update (settings.drive, oversampledLength);
+    if (blends.boost.running() || blends.tight.running())
+        boostTight.update (settings.boostDrive, settings.boostLevel, settings.tightFreq);
+    if (blends.amp.running())
+        amp.update (settings.amp, oversampledLength);
+
+    const auto numChannels = static_cast<size_t> (channels);
+    const auto numSamples = static_cast<size_t> (n);
+    if (oversampler != nullptr)
+    {
+        const juce::dsp::AudioBlock<const float> in (input, numChannels, 0, numSamples);
+        auto up = oversampler->processSamplesUp (in);
+        float* upChannels[2] = { up.getChannelPointer (0), channels > 1 ? up.getChannelPointer (1) : nullptr };
+        runChain (upChannels, channels, oversampledLength, blends);
+        juce::dsp::AudioBlock<float> out (output, numChannels, 0, numSamples);
+        oversampler->processSamplesDown (out);
+    }
+    else
+    {
+        for (int c = 0; c < channels; ++c)
+            std::copy (input[c], input[c] + n, output[c]);
+        runChain (output, channels, n, blends);
+    }
+
+    align (output, channels, n);
+}
+
+void OversampledSection::runChain (float* const* data, int channels, int n, const Blends& blends) noexcept
+{
+    const bool driveOn = blends.drive.running(), boostOn = blends.boost.running();
+    const bool tightOn = blends.tight.running(), ampOn = blends.amp.running();
+    if (!(driveOn || boostOn || tightOn || ampOn))
+        return;
+
+    const float invN = 1.0f / static_cast<float> (n);
+    const float driveDelta = blends.drive.end - blends.drive.start;
+    const float boostDelta = blends.boost.end - blends.boost.start;
+    const float tightDelta = blends.tight.end - blends.tight.start;
+    const float ampDelta = blends.amp.end - blends.amp.start;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float t = static_cast<float> (i + 1) * invN;
+        for (int c = 0; c < channels; ++c)
+        {
+            float x = data[c][i];
+            if (driveOn)
+                x += (drive.process (c, x) - x) * (blends.drive.start + driveDelta * t);
+            if (boostOn)
+                x += (boostTight.boost (c, x) - x) * (blends.boost.start + boostDelta * t);
+            if (tightOn)
+                x += (boostTight.tight (c, x) - x) * (blends.tight.start + tightDelta * t);
+            if (ampOn)
+                x += (amp.process (c, x) - x) * (blends.amp.start + ampDelta * t);
+            data[c][i] = x;
+        }
+        if (driveOn)
+            drive.advance();
+        if (ampOn)
+            amp.advance();
+    }
+}
+
+void OversampledSection::align (float* const* data, int channels, int n) noexcept
+{
+    if (alignDelay == 0)
+        return;
+    for (int c = 0; c < channels; ++c)
+    {
+        auto& ring = alignRings[c];
+        float* x = data[c];
+        for (int i = 0; i < n; ++i)
+        {
+            const int w = (alignWrite + i) & alignMask;
+            ring[static_cast<size_t> (w)] = x[i];
+            x[i] = ring[static_cast<size_t> ((w - alignDelay) & alignMask)];
+        }
+    }
+    alignWrite = (alignWrite + n) & alignMask;
+}
+} // namespace cindral::dsp

@@ -1,0 +1,167 @@
+#include "dsp/PostEq.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace cindral::dsp
+{
+namespace
+{
+    constexpr double butterworthQ = 0.7071;
+
+    // Settled values snap to their targets so that the design cache below can hold.
+    float glideGeometric (float value, float target, float amount) noexcept
+    {
+        if (value <= 0.0f || target <= 0.0f || std::abs (target - value) <= 1.0e-6f * target)
+            return target;
+        return value * std::pow (target / value, amount);
+    }
+
+    float glideLinear (float value, float target, float amount) noexcept
+    {
+        const float next = value + (target - value) * amount;
+        return std::abs (target - next) <= 1.0e-6f ? target : next;
+    }
+
+    double clampedQ (float q) noexcept { return std::clamp (static_cast<double> (q), 0.2, 10.0); }
+
+    bool sameValues (const PostEqValues& a, const PostEqValues& b) noexcept
+    {
+        return std::memcmp (&a, &b, sizeof (PostEqValues)) == 0;
+    }
+} // namespace
+
+PostEq::Design PostEq::design (const PostEqValues& v, double rate) noexcept
+{
+    return { design::highPass (rate, v.hpf, butterworthQ),
+             design::lowShelf (rate, v.lowFreq, butterworthQ, v.lowGain),
+             design::peaking (rate, v.midFreq, clampedQ (v.midQ), v.midGain),
+             design::highShelf (rate, v.highFreq, butterworthQ, v.highGain),
+             design::lowPass (rate, std::min (static_cast<double> (v.lpf), 0.45 * rate), butterworthQ),
+             design::peaking (rate, v.mid2Freq, clampedQ (v.mid2Q), v.mid2Gain) };
+}
+
+void PostEq::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    const double a = 1.0 - std::exp (-static_cast<double> (chunk) / (sampleRate * 0.03));
+    glideAmount = static_cast<float> (a);
+    onFactor = static_cast<float> (std::min (4.0 * a, 1.0));
+    reset();
+}
+
+void PostEq::reset() noexcept
+{
+    firstBlock = true;
+    designValid = false;
+    clearPending = false;
+    clearStates();
+}
+
+void PostEq::clearStates() noexcept
+{
+    for (auto& channel : sections)
+        for (auto& section : channel)
+            section.reset();
+}
+
+void PostEq::glide (const PostEqValues& t) noexcept
+{
+    const float a = glideAmount;
+    smoothed.hpf = glideGeometric (smoothed.hpf, t.hpf, a);
+    smoothed.lowFreq = glideGeometric (smoothed.lowFreq, t.lowFreq, a);
+    smoothed.midFreq = glideGeometric (smoothed.midFreq, t.midFreq, a);
+    smoothed.midQ = glideGeometric (smoothed.midQ, t.midQ, a);
+    smoothed.highFreq = glideGeometric (smoothed.highFreq, t.highFreq, a);
+    smoothed.lpf = glideGeometric (smoothed.lpf, t.lpf, a);
+    smoothed.mid2Freq = glideGeometric (smoothed.mid2Freq, t.mid2Freq, a);
+    smoothed.mid2Q = glideGeometric (smoothed.mid2Q, t.mid2Q, a);
+    smoothed.lowGain = glideLinear (smoothed.lowGain, t.lowGain, a);
+    smoothed.midGain = glideLinear (smoothed.midGain, t.midGain, a);
+    smoothed.highGain = glideLinear (smoothed.highGain, t.highGain, a);
+    smoothed.mid2Gain = glideLinear (smoothed.mid2Gain, t.mid2Gain, a);
+}
+
+void PostEq::loadDesign() noexcept
+{
+    // Settled settings give the same sections again; skip the trigonometry.
+    if (designValid && sameValues (smoothed, designed))
+        return;
+
+    const auto coefficients = design (smoothed, sampleRate);
+    for (auto& channel : sections)
+        for (int s = 0; s < numSections; ++s)
+            channel[static_cast<size_t> (s)].c = coefficients[static_cast<size_t> (s)];
+
+    designed = smoothed;
+    designValid = true;
+}
+
+void PostEq::process (float* left, float* right, int n, const PostEqValues& targets, float onTarget) noexcept
+{
+    if (n <= 0)
+        return;
+
+    if (firstBlock)
+    {
+        smoothed = targets;
+        on = onTarget;
+        firstBlock = false;
+    }
+
+    if (onTarget <= 0.0f && on <= 0.0f)
+    {
+        clearPending = true;
+        return;
+    }
+
+    if (clearPending)
+    {
+        clearStates();
+        clearPending = false;
+    }
+
+    float* const channels[2] = { left, right };
+
+    for (int start = 0; start < n; start += chunk)
+    {
+        const int length = std::min (chunk, n - start);
+
+        glide (targets);
+
+        if (targets.mid2Gain == 0.0f && std::abs (smoothed.mid2Gain) < 0.002f)
+            smoothed.mid2Gain = 0.0f;
+        const bool mid2Now = !(smoothed.mid2Gain == 0.0f && targets.mid2Gain == 0.0f);
+        if (mid2Now && !mid2Active)
+            for (auto& channel : sections)
+                channel[5].reset();
+        mid2Active = mid2Now;
+
+        loadDesign();
+
+        const float end = on + (onTarget - on) * onFactor;
+        const float onStep = (end - on) / static_cast<float> (length);
+        const int used = mid2Active ? numSections : numSections - 1;
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            auto& s = sections[c];
+            float* data = channels[c] + start;
+            for (int i = 0; i < length; ++i)
+            {
+                const float x = data[i];
+                float y = x;
+                for (int k = 0; k < used; ++k)
+                    y = s[static_cast<size_t> (k)].process (y);
+                const float amount = (i == length - 1) ? end : on + onStep * static_cast<float> (i + 1);
+                data[i] = x + (y - x) * amount;
+            }
+            for (auto& section : s)
+                section.flushDenormals();
+        }
+
+        on = std::abs (end - onTarget) < 1.0e-4f ? onTarget : end;
+    }
+}
+} // namespace cindral::dsp
