@@ -272,11 +272,18 @@ float DrivePedal::core (int mode, ChannelState& s, float x) noexcept
 
             const float g = (1.0f - texture * 0.3f * q) * u * gain;
             const float e = std::min (s.envelope.process (g), 1.5f);
-            float v = texture * 0.5f * e + bias * 0.5f + g;
             const float deadZone = (q * 0.2f + 0.04f) * texture;
-            v = v > 0.0f ? std::max (v - deadZone, 0.0f) : std::min (v + deadZone, 0.0f);
             const float k = 1.0f - texture * 0.35f * q;
-            const float w = v >= 0.0f ? std::tanh (v / k) * k : std::tanh (v / 0.55f) * 0.55f;
+            const auto shaper = [deadZone, k] (float v)
+            {
+                v = v > 0.0f ? std::max (v - deadZone, 0.0f) : std::min (v + deadZone, 0.0f);
+                return v >= 0.0f ? std::tanh (v / k) * k : std::tanh (v / 0.55f) * 0.55f;
+            };
+            // The bias point moves with the wandering q; its own image is taken
+            // off so that the pedal stays silent without input instead of
+            // putting out q's wobble.
+            const float operatingPoint = bias * 0.5f;
+            const float w = shaper (texture * 0.5f * e + operatingPoint + g) - shaper (operatingPoint);
             return f[postB].process (f[postA].process (s.dc.process (w)));
         }
         case abyss:

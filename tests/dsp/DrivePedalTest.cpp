@@ -1,0 +1,231 @@
+#include "dsp/DrivePedal.h"
+#include "dsp/Calibration.h"
+
+#include "dsp/StageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using cindral::dsp::DrivePedal;
+namespace calibration = cindral::dsp::calibration;
+namespace test = cindral::test;
+
+constexpr double rate = 48000.0;
+constexpr int chunk = 32;
+
+DrivePedal::Parameters settings (int mode, float drive = 0.35f)
+{
+    DrivePedal::Parameters p;
+    p.mode = mode;
+    p.drive = drive;
+    p.texture = 0.3f;
+    p.tone = 0.5f;
+    p.bias = 0.15f;
+    p.mix = 1.0f;
+    p.trim = 1.0f;
+    return p;
+}
+
+// Runs a signal through channel 0 in 32-sample chunks, one update per chunk.
+std::vector<float> run (DrivePedal& pedal, const DrivePedal::Parameters& p, const std::vector<float>& input)
+{
+    std::vector<float> output (input.size());
+    for (size_t start = 0; start < input.size(); start += chunk)
+    {
+        const size_t end = std::min (input.size(), start + chunk);
+        pedal.update (p, static_cast<int> (end - start));
+        for (size_t i = start; i < end; ++i)
+        {
+            output[i] = pedal.process (0, input[i]);
+            pedal.advance();
+        }
+    }
+    return output;
+}
+
+class DrivePedalTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { pedal.prepare (rate); }
+    DrivePedal pedal;
+};
+
+// The calibration's own measurement (220 Hz at 0.2, RMS after 100 ms), on a
+// levelling instance: output RMS / input RMS in dB. On the table's grid the
+// level is exact; between grid points the log-linear interpolation stays
+// within 0.1 dB, except for "Abyss", whose feedback makes its level uneven
+// in drive (measured worst 1.13 dB at drive 0.72).
+TEST_F (DrivePedalTest, CalibrationLevelsEveryModeToTheInputRms)
+{
+    const float grid[] = { 0.0f, 0.05f, 0.35f, 0.5f, 0.75f, 1.0f };
+    const float between[] = { 0.12f, 0.37f, 0.63f, 0.72f, 0.88f, 0.975f };
+    for (int mode = 0; mode < DrivePedal::numModes; ++mode)
+    {
+        const double offGridTolerance = mode == DrivePedal::abyss ? 1.5 : 0.1;
+        for (float drive : grid)
+        {
+            const auto level = calibration::measure (pedal, settings (mode, drive));
+            EXPECT_NEAR (test::toDb (level.compensation()), 0.0, 1.0e-3) << "mode " << mode << " drive " << drive;
+        }
+        for (float drive : between)
+        {
+            const auto level = calibration::measure (pedal, settings (mode, drive));
+            EXPECT_NEAR (test::toDb (level.compensation()), 0.0, offGridTolerance)
+                << "mode " << mode << " drive " << drive;
+        }
+    }
+}
+
+TEST_F (DrivePedalTest, FullDriveUsesTheLastTableEntry)
+{
+    for (const auto& row : cindral::dsp::driveCalibration())
+    {
+        EXPECT_NEAR (calibration::lookup (row, 1.0f), row[20], row[20] * 1.0e-6f);
+        EXPECT_NEAR (calibration::lookup (row, 0.0f), row[0], row[0] * 1.0e-6f);
+        EXPECT_NEAR (calibration::lookup (row, 0.025f), std::sqrt (row[0] * row[1]), row[0] * 1.0e-5f);
+    }
+}
+
+TEST_F (DrivePedalTest, ZeroMixGivesTheInputTimesTrimInEveryMode)
+{
+    const auto input = test::sine (220.0, 0.5, rate, 2048);
+    for (int mode = 0; mode < DrivePedal::numModes; ++mode)
+    {
+        auto p = settings (mode, 0.8f);
+        p.mix = 0.0f;
+        p.trim = 0.5f;
+        pedal.reset();
+        const auto output = run (pedal, p, input);
+        for (size_t i = 0; i < input.size(); ++i)
+            ASSERT_EQ (output[i], input[i] * 0.5f) << "mode " << mode << " sample " << i;
+    }
+}
+
+// During a mode change the output is s x old + (1 - s) x new with
+// s = (3 - 2f) f^2 and f falling linearly from 1 to 0 over 20 ms (960 samples).
+TEST_F (DrivePedalTest, ModeChangeCrossfadesOverTwentyMilliseconds)
+{
+    const int before = 20 * chunk, fadeLength = 960, after = 1600;
+    const auto input = test::sine (220.0, 0.2, rate, before + after);
+    const std::vector<float> head (input.begin(), input.begin() + before);
+    const std::vector<float> tail (input.begin() + before, input.end());
+
+    DrivePedal oldOnly, newOnly;
+    oldOnly.prepare (rate);
+    newOnly.prepare (rate);
+    const auto oldOutput = run (oldOnly, settings (DrivePedal::tube), input);
+    const auto newOutput = run (newOnly, settings (DrivePedal::fuzz), tail);
+
+    run (pedal, settings (DrivePedal::tube), head);
+    const auto output = run (pedal, settings (DrivePedal::fuzz), tail);
+    EXPECT_EQ (pedal.currentMode(), DrivePedal::fuzz);
+
+    // The first chunk also ramps the level compensation from the old mode's
+    // value to the new one's; compare from the second chunk on.
+    for (int j = chunk; j < after; ++j)
+    {
+        const double f = std::max (0.0, 1.0 - j / double (fadeLength));
+        const double s = (3.0 - 2.0 * f) * f * f;
+        const double expected = s * double (oldOutput[static_cast<size_t> (before + j)]) +
+                                (1.0 - s) * double (newOutput[static_cast<size_t> (j)]);
+        ASSERT_NEAR (output[static_cast<size_t> (j)], expected, 2.0e-5) << "sample " << j;
+    }
+}
+
+TEST_F (DrivePedalTest, ModeChangeDuringAFadeWaitsForItToEnd)
+{
+    const std::vector<float> silence (chunk, 0.0f);
+    run (pedal, settings (DrivePedal::tube), silence);
+    run (pedal, settings (DrivePedal::crunch), silence);
+    ASSERT_TRUE (pedal.isFading());
+
+    int fadedChunks = 1;
+    for (; pedal.isFading() && fadedChunks < 100; ++fadedChunks)
+    {
+        run (pedal, settings (DrivePedal::abyss), silence);
+        if (pedal.isFading())
+        {
+            EXPECT_EQ (pedal.currentMode(), DrivePedal::crunch);
+        }
+    }
+    // 960 samples: the fade ends in the 30th or 31st chunk, not 20 ms after the second request.
+    EXPECT_GE (fadedChunks, 30);
+    EXPECT_LE (fadedChunks, 31);
+
+    run (pedal, settings (DrivePedal::abyss), silence);
+    EXPECT_EQ (pedal.currentMode(), DrivePedal::abyss);
+    EXPECT_TRUE (pedal.isFading());
+}
+
+// Even at drive 0 "Crunch" passes 0.6 x the raw input around its 720 Hz input
+// high-pass: at 100 Hz the output is 0.6 x + 2 x HP720(x), not the high-passed part alone.
+TEST (DrivePedalCrunch, RawInputPathKeepsTheLowEnd)
+{
+    DrivePedal pedal (true);
+    pedal.prepare (rate);
+    const auto input = test::sine (100.0, 0.01, rate, 9600);
+    const auto output = run (pedal, settings (DrivePedal::crunch, 0.0f), input);
+
+    const double omega = std::tan (test::pi * 100.0 / rate) / std::tan (test::pi * 720.0 / rate);
+    const double hpReal = omega * omega / (1.0 + omega * omega), hpImag = omega / (1.0 + omega * omega);
+    const double expected = std::hypot (0.6 + 2.0 * hpReal, 2.0 * hpImag);
+    EXPECT_NEAR (test::rms (output, 4800) / test::rms (input, 4800), expected, 0.05 * expected);
+}
+
+struct Extreme
+{
+    float texture;
+    float bias;
+};
+
+TEST_F (DrivePedalTest, SilenceGivesFiniteSilenceInEveryMode)
+{
+    const std::vector<float> silence (96000, 0.0f);
+    for (int mode = 0; mode < DrivePedal::numModes; ++mode)
+        for (const auto e : { Extreme{ 0.3f, 0.15f }, Extreme{ 1.0f, 1.0f }, Extreme{ 0.0f, 0.0f } })
+        {
+            auto p = settings (mode, 1.0f);
+            p.texture = e.texture;
+            p.bias = e.bias;
+            pedal.reset();
+            const auto output = run (pedal, p, silence);
+            for (size_t i = 0; i < output.size(); ++i)
+            {
+                ASSERT_TRUE (std::isfinite (output[i])) << "mode " << mode;
+                if (i >= 72000)
+                {
+                    ASSERT_LT (std::fabs (output[i]), 1.0e-6f) << "mode " << mode << " bias " << e.bias;
+                }
+            }
+        }
+}
+
+TEST_F (DrivePedalTest, HugeAndDenormalInputStayFinite)
+{
+    std::vector<float> input;
+    for (float amplitude : { 1.0e30f, -1.0e30f, 1.0e-40f })
+        for (int i = 0; i < 2000; ++i)
+            input.push_back (i % 3 == 0 ? amplitude : -amplitude * 0.5f);
+    const auto recovery = test::sine (220.0, 0.2, rate, 24000);
+    input.insert (input.end(), recovery.begin(), recovery.end());
+
+    for (int mode = 0; mode < DrivePedal::numModes; ++mode)
+        for (const auto e : { Extreme{ 0.3f, 0.15f }, Extreme{ 1.0f, 1.0f } })
+        {
+            auto p = settings (mode, 1.0f);
+            p.texture = e.texture;
+            p.bias = e.bias;
+            pedal.reset();
+            const auto output = run (pedal, p, input);
+            for (size_t i = 0; i < output.size(); ++i)
+                ASSERT_TRUE (std::isfinite (output[i])) << "mode " << mode << " sample " << i;
+            for (size_t i = input.size() - 4800; i < output.size(); ++i)
+                ASSERT_LT (std::fabs (output[i]), 10.0f) << "mode " << mode << " sample " << i;
+        }
+}
+} // namespace
