@@ -98,7 +98,7 @@ TEST (Boost, SmallSignalsFollowTheVoicingAndLevel)
             const double expected =
                 test::toDb (highPass2 (frequency, 170.0, 0.55) * peaking (frequency, 850.0, 0.7, 6.0) *
                             lowPass1 (frequency, 6500.0) * normaliser) +
-                levelDb;
+                double (levelDb);
             EXPECT_NEAR (measureDb (stage, Stage::boost, frequency, 1.0e-4, 0.0f, levelDb, 110.0f), expected, 0.02)
                 << frequency << " Hz, level " << levelDb;
         }
