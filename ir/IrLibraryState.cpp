@@ -1,0 +1,209 @@
+// User files and the "UserIRs" section of the state and of presets.
+#include "ir/IrLibrary.h"
+
+#include "ir/Catalogue.h"
+#include "ir/EmbeddedIr.h"
+#include "ir/IrFile.h"
+
+namespace cindral
+{
+namespace
+{
+    const juce::Identifier userIrsType ("UserIRs"), slotType ("Slot"), indexProperty ("index"), nameProperty ("name"),
+        pathProperty ("path"), rateProperty ("rate"), scaleProperty ("scale"), dataProperty ("data"),
+        resourceIdProperty ("tlResourceId"), resourcePathProperty ("tlResourcePath"), extrasType ("Extras");
+
+    const char* slotLetter (int slot) { return slot == 0 ? "A" : "B"; }
+} // namespace
+
+juce::String IrLibrary::userName (int slot) const
+{
+    const std::lock_guard<std::mutex> lock (slotMutex);
+    return userSlots[static_cast<size_t> (clampSlot (slot))].name;
+}
+
+bool IrLibrary::hasUserIr (int slot) const
+{
+    const std::lock_guard<std::mutex> lock (slotMutex);
+    return userSlots[static_cast<size_t> (clampSlot (slot))].hasAudio();
+}
+
+bool IrLibrary::isUserMissing (int slot) const
+{
+    const std::lock_guard<std::mutex> lock (slotMutex);
+    return userSlots[static_cast<size_t> (clampSlot (slot))].missing;
+}
+
+bool IrLibrary::loadUserFile (int slot, const juce::File& file, juce::String& error)
+{
+    juce::AudioBuffer<float> audio;
+    double sampleRate = 0.0;
+    if (!ir::readIrFile (file, audio, sampleRate, error))
+        return false;
+
+    const auto embedded = ir::encodeEmbeddedIr (audio, sampleRate);
+    auto shared = std::make_shared<const juce::AudioBuffer<float>> (std::move (audio));
+    const auto path = file.getFullPathName();
+    {
+        const std::lock_guard<std::mutex> lock (slotMutex);
+        auto& user = userSlots[static_cast<size_t> (clampSlot (slot))];
+        std::swap (user.audio, shared);
+        user.sampleRate = sampleRate;
+        user.name = ir::userIrDisplayName (path);
+        user.path = path;
+        user.encodedData = embedded.encodedData;
+        user.scale = embedded.scale;
+        user.missing = false;
+        ++user.generation;
+    }
+    notify();
+    return true;
+}
+
+void IrLibrary::writeState (juce::ValueTree& parent) const
+{
+    parent.removeChild (parent.getChildWithName (userIrsType), nullptr);
+
+    juce::ValueTree section (userIrsType);
+    {
+        const std::lock_guard<std::mutex> lock (slotMutex);
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            const auto& user = userSlots[static_cast<size_t> (slot)];
+            if (user.name.isEmpty() && !user.hasAudio())
+                continue;
+
+            juce::ValueTree child (slotType);
+            child.setProperty (indexProperty, slot, nullptr);
+            child.setProperty (nameProperty, user.name, nullptr);
+            child.setProperty (pathProperty, user.path, nullptr);
+            child.setProperty (rateProperty, user.sampleRate, nullptr);
+            child.setProperty (scaleProperty, static_cast<double> (user.scale), nullptr);
+            if (user.encodedData.isNotEmpty())
+                child.setProperty (dataProperty, user.encodedData, nullptr);
+            section.appendChild (child, nullptr);
+        }
+    }
+    parent.appendChild (section, nullptr);
+}
+
+void IrLibrary::readState (const juce::ValueTree& parent)
+{
+    std::array<UserSlot, 2> restored;
+
+    const auto section = parent.getChildWithName (userIrsType);
+    for (const auto& child : section)
+    {
+        const int index = child.getProperty (indexProperty, -1);
+        if (index != 0 && index != 1)
+            continue;
+
+        auto& user = restored[static_cast<size_t> (index)];
+        user = UserSlot{};
+        user.name = child.getProperty (nameProperty).toString();
+        user.path = child.getProperty (pathProperty).toString();
+        user.scale = static_cast<float> (static_cast<double> (child.getProperty (scaleProperty, 1.0)));
+        user.encodedData = child.getProperty (dataProperty).toString();
+
+        juce::AudioBuffer<float> audio;
+        double sampleRate = 0.0;
+        juce::String ignoredError;
+        if (ir::decodeEmbeddedIr (user.encodedData, user.scale, audio, sampleRate) ||
+            (user.path.isNotEmpty() && ir::readIrFile (juce::File (user.path), audio, sampleRate, ignoredError)))
+        {
+            user.audio = std::make_shared<const juce::AudioBuffer<float>> (std::move (audio));
+            user.sampleRate = sampleRate;
+        }
+        else
+        {
+            user.missing = true;
+        }
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock (slotMutex);
+        for (size_t slot = 0; slot < 2; ++slot)
+        {
+            restored[slot].generation = userSlots[slot].generation + 1;
+            std::swap (userSlots[slot], restored[slot]);
+        }
+    }
+    notify();
+}
+
+juce::ValueTree IrLibrary::captureExtras() const
+{
+    juce::ValueTree extras (extrasType);
+    writeState (extras);
+
+    // A slot too large to embed travels as the file itself, packed by the preset code.
+    for (auto child : extras.getChildWithName (userIrsType))
+    {
+        if (child.hasType (slotType) && !child.hasProperty (dataProperty) &&
+            child.getProperty (pathProperty).toString().isNotEmpty())
+        {
+            child.setProperty (resourceIdProperty, "ir." + child.getProperty (indexProperty).toString(), nullptr);
+            child.setProperty (resourcePathProperty, child.getProperty (pathProperty), nullptr);
+        }
+    }
+    return extras;
+}
+
+bool IrLibrary::validateExtras (const juce::ValueTree& extras, juce::String& error)
+{
+    const auto section = extras.getChildWithName (userIrsType);
+    for (const auto& child : section)
+    {
+        const int index = child.getProperty (indexProperty, -1);
+        if (!child.hasType (slotType) || (index != 0 && index != 1))
+        {
+            error = "The preset's user-IR section is damaged.";
+            return false;
+        }
+    }
+    return true;
+}
+
+void IrLibrary::applyExtras (const juce::ValueTree& extras, juce::ValueTree& stateTree)
+{
+    auto copy = extras.createCopy();
+    for (auto child : copy.getChildWithName (userIrsType))
+        if (child.hasProperty (resourcePathProperty))
+            child.setProperty (pathProperty, child.getProperty (resourcePathProperty), nullptr);
+
+    readState (copy);
+    writeState (stateTree);
+}
+
+juce::String IrLibrary::extrasFingerprint() const
+{
+    juce::String fingerprint;
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        juce::String name;
+        bool audio = false, missing = false;
+        {
+            const std::lock_guard<std::mutex> lock (slotMutex);
+            const auto& user = userSlots[static_cast<size_t> (slot)];
+            name = user.name;
+            audio = user.hasAudio();
+            missing = user.missing;
+        }
+        fingerprint << name << "|" << (audio ? "1" : "0") << (missing ? "1" : "0") << ";";
+    }
+    return fingerprint;
+}
+
+juce::StringArray IrLibrary::loadNotes() const
+{
+    juce::StringArray notes;
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        if (provider (slot).irIndex != ir::userChoiceIndex || !isUserMissing (slot))
+            continue;
+        notes.add (juce::String ("IR ") + slotLetter (slot) + " \"" + userName (slot) +
+                   "\" is missing: that slot passes the signal through unconvolved until the file is loaded again.");
+    }
+    return notes;
+}
+} // namespace cindral
