@@ -11,8 +11,14 @@ function(cindral_add_juce_library target)
     PUBLIC
       juce::juce_recommended_config_flags
       PkgConfig::CODECS
+      juce::pkgconfig_JUCE_IMG_LINUX_DEPS
       PkgConfig::FFTW
       ${FFTW_THREADS_LIB})
+  # juce_graphics uses the system PNG and JPEG libraries on Linux; only JUCE's
+  # own app and plug-in targets would link them otherwise.
+  if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    target_link_libraries(${target} PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+  endif()
   target_compile_definitions(${target}
     PUBLIC
       JUCE_WEB_BROWSER=0

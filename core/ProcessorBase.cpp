@@ -2,6 +2,7 @@
 
 #include "core/StateChunk.h"
 #include "presets/PresetManager.h"
+#include "presets/SafeXml.h"
 
 namespace qrl
 {
@@ -91,7 +92,7 @@ void ProcessorBase::setStateInformation (const void* data, int size)
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = presets::treeFromXml (*xml);
     if (!tree.isValid())
         return;
     // The framework matches the root type exactly; a differently cased root is

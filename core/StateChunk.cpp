@@ -1,5 +1,7 @@
 #include "core/StateChunk.h"
 
+#include "presets/SafeXml.h"
+
 #include <cmath>
 
 namespace qrl::state
@@ -12,9 +14,19 @@ void writeChunk (const juce::ValueTree& state, juce::MemoryBlock& dest)
 
 std::unique_ptr<juce::XmlElement> readChunk (const void* data, int size)
 {
-    if (data == nullptr)
+    constexpr juce::uint32 magic = 0x21324356;
+    if (data == nullptr || size <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
         return nullptr;
-    return juce::AudioProcessor::getXmlFromBinary (data, size);
+
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    if (length <= 0)
+        return nullptr;
+
+    // The framework's parser recurses and would follow a document type
+    // declaration; host data goes through the guarded one.
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (size - 8, length));
+    juce::String error;
+    return presets::parseXmlSafely (text, error);
 }
 
 namespace

@@ -1,0 +1,98 @@
+#include "content/FactoryPresets.h"
+#include "core/Parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+// The product's parameter layout on a bare processor, so the table can be checked against the real ranges.
+struct LayoutProcessor : juce::AudioProcessor
+{
+    LayoutProcessor()
+        : state (*this, nullptr, "QRLState", cindral::createParameterLayout())
+    {
+    }
+    const juce::String getName() const override { return {}; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState state;
+};
+
+bool isStepped (const juce::RangedAudioParameter& parameter)
+{
+    return dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr ||
+           dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr;
+}
+
+TEST (FactoryPresetRanges, EveryRowValueNamesAParameterAndLiesInsideItsRange)
+{
+    LayoutProcessor processor;
+    for (const auto& preset : cindral::factoryPresets())
+    {
+        SCOPED_TRACE (preset.name);
+        for (const auto& [id, value] : preset.values)
+        {
+            auto* parameter = processor.state.getParameter (id);
+            ASSERT_NE (parameter, nullptr) << id << " is not a parameter";
+            EXPECT_NE (id, "bypass");
+
+            const auto& range = parameter->getNormalisableRange();
+            EXPECT_GE (value, range.start) << id;
+            EXPECT_LE (value, range.end) << id;
+            if (isStepped (*parameter))
+            {
+                EXPECT_EQ (value, std::round (value)) << id << ": switches and choices take whole numbers";
+            }
+        }
+    }
+}
+
+TEST (FactoryPresetRanges, LoadingARowReproducesEveryListedValue)
+{
+    // What a load sets is the value after the parameter's step snapping and skew; a value off the step grid
+    // or outside the range would come back different from what the row promises.
+    LayoutProcessor processor;
+    for (const auto& preset : cindral::factoryPresets())
+    {
+        SCOPED_TRACE (preset.name);
+        for (const auto& [id, value] : preset.values)
+        {
+            auto* parameter = processor.state.getParameter (id);
+            ASSERT_NE (parameter, nullptr) << id;
+            const float loaded = parameter->convertFrom0to1 (parameter->convertTo0to1 (value));
+            EXPECT_NEAR (loaded, value, 1.0e-3f * std::max (1.0f, std::abs (value))) << id;
+            EXPECT_EQ (preset.valueFor (*parameter), value) << id;
+        }
+    }
+}
+
+TEST (FactoryPresetRanges, IrChoicesAreFactoryResponses)
+{
+    const auto& names = cindral::irChoiceNames();
+    for (const auto& preset : cindral::factoryPresets())
+        for (const auto& [id, value] : preset.values)
+        {
+            if (id != "irA" && id != "irB")
+                continue;
+            const int choice = static_cast<int> (value);
+            EXPECT_TRUE (choice >= 0 && choice < names.size()) << preset.name;
+            EXPECT_NE (choice, cindral::userIrChoice) << preset.name << " " << id << " picks the user file";
+        }
+}
+} // namespace
