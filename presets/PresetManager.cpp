@@ -25,6 +25,9 @@ PresetManager::PresetManager (juce::AudioProcessor& processorToUse, juce::AudioP
 
     if (!factory.empty())
         setCurrent ("factory:" + factory.front().name, PresetKind::factory, 0, factory.front().name);
+
+    // Favourites are asked for before anything is listed; the full listing waits for first use.
+    loadFavourites();
 }
 
 PresetManager::~PresetManager() = default;
@@ -65,6 +68,11 @@ void PresetManager::setParameter (juce::RangedAudioParameter& parameter, float r
         return;
 
     setNormalised (parameter, parameter.convertTo0to1 (realValue));
+}
+
+float PresetManager::defaultRealValue (const juce::RangedAudioParameter& parameter)
+{
+    return parameter.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.getDefaultValue()));
 }
 
 void PresetManager::setNormalised (juce::RangedAudioParameter& parameter, float normalised) const

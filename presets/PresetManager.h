@@ -90,6 +90,7 @@ private:
     NormalisedValues normalisedValues (bool forFactory) const;
     void setParameter (juce::RangedAudioParameter& parameter, float realValue) const;
     void setNormalised (juce::RangedAudioParameter& parameter, float normalised) const;
+    static float defaultRealValue (const juce::RangedAudioParameter& parameter);
 
     void setCurrent (const juce::String& key, int kind, int factoryIndex, const juce::String& name);
     void storeCurrent (CurrentPreset preset);

@@ -1,0 +1,139 @@
+#include "presets/AtomicFile.h"
+#include "presets/Base64.h"
+#include "presets/PresetFile.h"
+
+#include <map>
+
+namespace qrl::presets
+{
+namespace
+{
+    // Paths written on another machine may use either separator and either absolute form.
+    juce::String lastPathPart (const juce::String& path)
+    {
+        const int cut = std::max (path.lastIndexOfChar ('\\'), path.lastIndexOfChar ('/'));
+        return path.substring (cut + 1);
+    }
+
+    bool looksAbsolute (const juce::String& path)
+    {
+        return path.startsWithChar ('\\') || path.startsWithChar ('/') || (path.length() >= 2 && path[1] == ':');
+    }
+
+    // Only a path this machine can resolve on its own can name a file here.
+    juce::File localFileFor (const juce::String& path)
+    {
+        return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    }
+
+    void collectResourceNodes (const juce::ValueTree& node, juce::Array<juce::ValueTree>& found)
+    {
+        if (node.hasProperty ("tlResourceId"))
+            found.add (node);
+        for (const auto& child : node)
+            collectResourceNodes (child, found);
+    }
+
+    bool sameBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+    {
+        if (file.getSize() != static_cast<juce::int64> (bytes.getSize()))
+            return false;
+
+        juce::MemoryBlock existing;
+        return file.loadFileAsData (existing) && existing == bytes;
+    }
+
+    juce::String safeResourceName (const juce::String& fileName)
+    {
+        const auto name = juce::File::createLegalFileName (lastPathPart (fileName));
+        return name.isEmpty() || name.startsWithChar ('.') ? juce::String ("resource.bin") : name;
+    }
+
+    // The first free name, or an existing file holding exactly these bytes.
+    juce::File extractionTarget (const juce::File& folder, const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        const int dot = name.lastIndexOfChar ('.');
+        const auto stem = dot >= 0 ? name.substring (0, dot) : name;
+        const auto extension = dot >= 0 ? name.substring (dot) : juce::String();
+
+        auto target = folder.getChildFile (name);
+        for (int n = 2; target.exists(); ++n)
+        {
+            if (target.existsAsFile() && sameBytes (target, bytes))
+                break;
+            target = folder.getChildFile (stem + " (" + juce::String (n) + ")" + extension);
+        }
+        return target;
+    }
+} // namespace
+
+juce::Array<juce::ValueTree> resourceNodes (const juce::ValueTree& tree)
+{
+    juce::Array<juce::ValueTree> found;
+    if (tree.isValid())
+        collectResourceNodes (tree, found);
+    return found;
+}
+
+juce::StringArray embedResources (PresetData& data)
+{
+    data.resources = juce::ValueTree ("Resources");
+    juce::StringArray notIncluded;
+
+    for (const auto& node : resourceNodes (data.extras))
+    {
+        const auto path = node.getProperty ("tlResourcePath").toString();
+        const auto file = looksAbsolute (path) ? localFileFor (path) : juce::File();
+
+        juce::MemoryBlock bytes;
+        const auto size = file.getSize();
+        if (file != juce::File() && file.existsAsFile() && size <= maxResourceBytes && file.loadFileAsData (bytes))
+        {
+            juce::ValueTree resource ("Resource");
+            resource.setProperty ("id", node.getProperty ("tlResourceId"), nullptr);
+            resource.setProperty ("fileName", lastPathPart (path), nullptr);
+            resource.setProperty ("data", bytes.toBase64Encoding(), nullptr);
+            data.resources.appendChild (resource, nullptr);
+        }
+        else if (path.isNotEmpty())
+        {
+            notIncluded.add (lastPathPart (path));
+        }
+    }
+    return notIncluded;
+}
+
+bool extractResources (PresetData& data, const juce::File& folder, juce::String& error)
+{
+    std::map<juce::String, juce::String> written;
+
+    for (const auto& resource : data.resources)
+    {
+        const auto id = resource.getProperty ("id").toString();
+        if (id.isEmpty())
+            continue;
+
+        juce::MemoryBlock bytes;
+        if (!decodeBase64Block (resource.getProperty ("data").toString(), bytes, maxPresetFileBytes) || bytes.isEmpty())
+            continue;
+
+        const auto target = extractionTarget (folder, safeResourceName (resource.getProperty ("fileName")), bytes);
+        if (target.getParentDirectory() != folder)
+            continue;
+
+        if (!target.existsAsFile() && !writeBinaryFileAtomically (target, bytes, error))
+            return false;
+
+        written[id] = target.getFullPathName();
+    }
+
+    for (auto node : resourceNodes (data.extras))
+    {
+        const auto found = written.find (node.getProperty ("tlResourceId").toString());
+        node.setProperty ("tlResourcePath", found != written.end() ? found->second : juce::String(), nullptr);
+    }
+
+    data.resources = juce::ValueTree ("Resources");
+    return true;
+}
+} // namespace qrl::presets
