@@ -244,9 +244,10 @@ void CabinetStage::processPiece (float* left, float* right, int n, bool monoInpu
 
         const float mid = (l + r) * 0.5f;
         const float side = (l - r) * 0.5f * (width + widthDelta * t);
+        // Weighted so that a mix of exactly 0 or 1 gives exactly the dry or the wet signal.
         const float w = wet + wetDelta * t;
-        left[j] = dry0 + ((mid + side) - dry0) * w;
-        right[j] = dry1 + ((mid - side) - dry1) * w;
+        left[j] = dry0 * (1.0f - w) + (mid + side) * w;
+        right[j] = dry1 * (1.0f - w) + (mid - side) * w;
     }
 
     for (auto* f : { &lowCutFilters[0], &lowCutFilters[1], &highCutFilters[0], &highCutFilters[1] })
