@@ -102,6 +102,17 @@ float RawParameters::read (int index, float fallback) const noexcept
     return value != nullptr ? value->load (std::memory_order_relaxed) : fallback;
 }
 
+IrRequest RawParameters::irRequest (int slot) const noexcept
+{
+    IrRequest request;
+    request.irIndex = convert::choiceIndex (read (slot == 0 ? idx::irA : idx::irB, slot == 0 ? 1.0f : 11.0f), 24);
+    // irLength is in percent, kept to 0.1 % steps.
+    const auto length = static_cast<float> (std::round (read (idx::irLength, 100.0f) * 10.0f)) / 1000.0f;
+    request.length = std::isfinite (length) ? juce::jlimit (0.05f, 1.0f, length) : 1.0f;
+    request.normaliseMode = convert::choiceIndex (read (idx::irNormalise, 0.0f), 2);
+    return request;
+}
+
 EngineParams RawParameters::snapshot() const noexcept
 {
     using namespace convert;

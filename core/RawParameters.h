@@ -2,6 +2,7 @@
 
 #include "core/Parameters.h"
 #include "dsp/EngineParams.h"
+#include "ir/IrDisplay.h"
 
 #include <atomic>
 
@@ -29,6 +30,10 @@ public:
     // Audio thread: the snapshot for the next block. A missing parameter
     // leaves the snapshot's default.
     EngineParams snapshot() const noexcept;
+
+    // Builder thread: what slot 0 (IR A) or 1 (IR B) should play. Both slots
+    // share the length and normalisation.
+    IrRequest irRequest (int slot) const noexcept;
 
 private:
     float read (int index, float fallback) const noexcept;
