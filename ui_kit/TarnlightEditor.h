@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui_kit/TarnlightBackground.h"
+#include "ui_kit/TarnlightHeader.h"
+#include "ui_kit/TarnlightLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace qrl::tarn
+{
+// Base of every product editor of the family: the kit look-and-feel, the
+// rendered background, the header and the footer. The product lays out the
+// rest of the window in layoutContent.
+class TarnlightEditor : public juce::AudioProcessorEditor
+{
+public:
+    TarnlightEditor (juce::AudioProcessor& owner, const juce::String& productName, const juce::String& tagline,
+                     const juce::String& version);
+    ~TarnlightEditor() override;
+
+    void resized() override;
+    // Host scaling: scales the editor and resizes the wrapper it sits in to match.
+    void setScaleFactor (float newScale) override;
+
+    TarnlightLookAndFeel& getKitLookAndFeel() noexcept { return lookAndFeel; }
+    TarnlightBackground& getBackground() noexcept { return background; }
+    TarnlightHeader& getHeader() noexcept { return header; }
+    TarnlightFooter& getFooter() noexcept { return footer; }
+
+    static constexpr int headerHeight = 76;
+    static constexpr int backgroundVariant = 6;
+
+protected:
+    // Called by resized after the shell has placed its own layers.
+    virtual void layoutContent() = 0;
+
+private:
+    TarnlightLookAndFeel lookAndFeel;
+    TarnlightBackground background;
+    TarnlightHeader header;
+    TarnlightFooter footer;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnlightEditor)
+};
+} // namespace qrl::tarn
