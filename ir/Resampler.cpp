@@ -55,7 +55,8 @@ juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& input, double
     const double step = pi * kernelCutoff;
     const auto& w = kaiserTable();
 
-    const int outLength = std::max (1, static_cast<int> (std::ceil (n * ratio)));
+    // N * to / from rather than N * ratio: exact whenever the result is a whole number.
+    const int outLength = std::max (1, static_cast<int> (std::ceil (n * toRate / fromRate)));
     juce::AudioBuffer<float> output (input.getNumChannels(), outLength);
 
     for (int ch = 0; ch < input.getNumChannels(); ++ch)
