@@ -1,0 +1,248 @@
+#include "tools/render/CommandLine.h"
+
+#include "tools/render/AudioSource.h"
+
+namespace cindral::render
+{
+namespace
+{
+    bool takesValue (const juce::String& option)
+    {
+        static const juce::StringArray withValue{ "--preset", "--preset-file", "--state", "--set",       "--ir-a",
+                                                  "--ir-b",   "--block",       "--rate",  "--export-ir", "--info" };
+        return withValue.contains (option);
+    }
+
+    bool readBlockSize (const juce::String& text, int& blockSize)
+    {
+        if (text.isEmpty() || !text.containsOnly ("0123456789") || text.length() > 6)
+            return false;
+        blockSize = text.getIntValue();
+        return blockSize >= 1 && blockSize <= maximumBlockSize;
+    }
+
+    bool readRate (const juce::String& text, double& rate)
+    {
+        if (text.isEmpty() || !text.containsOnly ("0123456789.") ||
+            text.indexOfChar ('.') != text.lastIndexOfChar ('.'))
+            return false;
+        rate = text.getDoubleValue();
+        return true;
+    }
+
+    bool applyOption (const juce::String& option, const juce::String& value, Options& options, int& modeCount,
+                      juce::String& error)
+    {
+        if (option == "--preset")
+            options.presetName = value;
+        else if (option == "--preset-file")
+            options.presetFile = value;
+        else if (option == "--state")
+            options.stateFile = value;
+        else if (option == "--ir-a")
+            options.irFileA = value;
+        else if (option == "--ir-b")
+            options.irFileB = value;
+        else if (option == "--set")
+        {
+            const int equals = value.indexOfChar ('=');
+            if (equals <= 0)
+            {
+                error = "Expected id=value after --set: " + value;
+                return false;
+            }
+            options.assignments.emplace_back (value.substring (0, equals).trim(), value.substring (equals + 1));
+        }
+        else if (option == "--block")
+        {
+            if (!readBlockSize (value, options.blockSize))
+            {
+                error =
+                    "The block size must be a whole number from 1 to " + juce::String (maximumBlockSize) + ": " + value;
+                return false;
+            }
+        }
+        else if (option == "--rate")
+        {
+            if (!readRate (value, options.sampleRate))
+            {
+                error = "The rate must be a number of Hz: " + value;
+                return false;
+            }
+            if (!isSupportedSampleRate (options.sampleRate))
+            {
+                error = unsupportedRateMessage (options.sampleRate);
+                return false;
+            }
+            options.sampleRateGiven = true;
+        }
+        else if (option == "--export-ir")
+        {
+            options.mode = Mode::exportIr;
+            options.exportIrName = value;
+            ++modeCount;
+        }
+        else if (option == "--info")
+        {
+            options.mode = Mode::info;
+            options.infoFile = value;
+            ++modeCount;
+        }
+        return true;
+    }
+
+    bool checkPositionals (const juce::StringArray& positionals, Options& options, juce::String& error)
+    {
+        const auto expectOutputOnly = [&] (const char* what)
+        {
+            if (positionals.size() == 1)
+            {
+                options.output = positionals[0];
+                return true;
+            }
+            error = positionals.isEmpty() ? juce::String ("Expected an output file after ") + what
+                                          : "Unexpected argument: " + positionals[1];
+            return false;
+        };
+
+        switch (options.mode)
+        {
+            case Mode::render:
+                if (positionals.size() != 2)
+                {
+                    error = positionals.size() > 2 ? "Unexpected argument: " + positionals[2]
+                                                   : juce::String ("Expected an input and an output file (see --help)");
+                    return false;
+                }
+                options.input = positionals[0];
+                options.output = positionals[1];
+                return true;
+            case Mode::demo:
+                return expectOutputOnly ("--demo");
+            case Mode::exportIr:
+                return expectOutputOnly ("--export-ir NAME");
+            case Mode::listPresets:
+            case Mode::listIrs:
+            case Mode::info:
+            case Mode::help:
+                if (!positionals.isEmpty())
+                {
+                    error = "Unexpected argument: " + positionals[0];
+                    return false;
+                }
+                return true;
+        }
+        return true;
+    }
+} // namespace
+
+bool parseCommandLine (const juce::StringArray& arguments, Options& options, juce::String& error)
+{
+    options = Options{};
+    if (arguments.isEmpty())
+    {
+        options.mode = Mode::help;
+        return true;
+    }
+
+    juce::StringArray positionals;
+    int modeCount = 0;
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+        if (argument == "--help" || argument == "-h")
+        {
+            options.mode = Mode::help;
+            return true;
+        }
+        if (!argument.startsWith ("-") || argument == "-")
+        {
+            positionals.add (argument);
+            continue;
+        }
+        if (takesValue (argument))
+        {
+            if (i + 1 >= arguments.size())
+            {
+                error = "Missing value after " + argument;
+                return false;
+            }
+            if (!applyOption (argument, arguments[++i], options, modeCount, error))
+                return false;
+        }
+        else if (argument == "--demo")
+        {
+            options.mode = Mode::demo;
+            ++modeCount;
+        }
+        else if (argument == "--list-presets")
+        {
+            options.mode = Mode::listPresets;
+            ++modeCount;
+        }
+        else if (argument == "--list-irs")
+        {
+            options.mode = Mode::listIrs;
+            ++modeCount;
+        }
+        else if (argument == "--quiet" || argument == "-q")
+            options.quiet = true;
+        else
+        {
+            error = "Unknown option: " + argument + " (see --help)";
+            return false;
+        }
+    }
+
+    if (modeCount > 1)
+    {
+        error = "Use only one of --demo, --list-presets, --list-irs, --export-ir and --info";
+        return false;
+    }
+    const int sources = int (options.presetName.isNotEmpty()) + int (options.presetFile.isNotEmpty()) +
+                        int (options.stateFile.isNotEmpty());
+    if (sources > 1)
+    {
+        error = "Use only one of --preset, --preset-file and --state";
+        return false;
+    }
+    return checkPositionals (positionals, options, error);
+}
+
+juce::String helpText()
+{
+    return R"(cindral-render: renders audio offline through the Tarnlight Cindral processor.
+
+Usage:
+  cindral-render IN OUT [options]        render a WAV, AIFF or FLAC file (mono or stereo in, stereo out)
+  cindral-render --demo OUT [options]    render a built-in guitar phrase (7 s, mono, 48000 Hz)
+  cindral-render --list-presets          list the factory and user presets (index, name, category)
+  cindral-render --list-irs              list the 25 impulse-response choices of IR A and IR B
+  cindral-render --export-ir NAME [--rate R] OUT
+                                         write a factory impulse response as the processor plays it
+  cindral-render --info FILE.tlpreset    show a preset file's name, category, author, description and values
+
+Sound:
+  --preset NAME          load the factory or user preset of that name
+  --preset-file FILE     load a .tlpreset file from anywhere (it is not added to your presets)
+  --state FILE           load a plug-in state saved by the standalone app ("Save current state...")
+  --set ID=VALUE         set a parameter in its own units (dB, Hz, ms, %, choice index), after the
+                         preset; choices also take their names and switches on/off; repeatable
+  --ir-a FILE            load a user impulse response (WAV, AIFF or FLAC) into IR A and select it
+  --ir-b FILE            the same for IR B
+
+Processing and output:
+  --block N              block size in samples, 1 to 65536 (default 512)
+  --rate R               processing rate in Hz for --demo and --export-ir (default 48000); a file
+                         input is always processed at its own rate
+  --quiet, -q            print nothing but errors (no progress bar)
+  --help, -h             show this text
+
+The output lines up with the input sample for sample (the processor's latency is compensated) and
+has the input's length. OUT ending in .wav is written as 24-bit WAV, .flac as 24-bit FLAC;
+--export-ir writes 32-bit float WAV (or 24-bit FLAC). An existing OUT is replaced only when the
+whole file has been written. Parameter IDs are those of the plug-in (inGain ... output, bypass).
+Exit status: 0 on success, 1 when the work fails, 2 for a command line that cannot be used.
+)";
+}
+} // namespace cindral::render
