@@ -1,5 +1,7 @@
 #include "ui_kit/TarnlightEditor.h"
 
+#include <algorithm>
+
 namespace qrl::tarn
 {
 TarnlightEditor::TarnlightEditor (juce::AudioProcessor& owner, const juce::String& productName,
@@ -32,7 +34,7 @@ void TarnlightEditor::resized()
     const auto height = getHeight();
     background.setBounds (0, 0, width, height);
     header.setBounds (0, 0, width, headerHeight);
-    footer.setBounds (28, height - 29, width - 56, 22);
+    footer.setBounds (28, height - 29, std::max (0, width - 56), 22);
     layoutContent();
 }
 

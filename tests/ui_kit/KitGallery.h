@@ -11,6 +11,7 @@
 #include "ui_kit/TarnlightEditor.h"
 #include "ui_kit/TarnlightModeSelector.h"
 #include "ui_kit/TarnlightPalette.h"
+#include "ui_kit/TarnlightParameterDisplay.h"
 #include "ui_kit/TarnlightParameterHelpers.h"
 #include "ui_kit/TarnlightRotaryKnob.h"
 #include "ui_kit/TarnlightTextButton.h"
@@ -136,6 +137,8 @@ public:
         combo.addItem ("Velvet Room", 2);
         combo.setSelectedId (1, juce::dontSendNotification);
         styleTextField (field, 14.0f);
+        editingDisplay.setEditable (true);
+        editingDisplay.setText ("-6.0 dB", juce::dontSendNotification);
         field.setText ("My Preset", false);
 
         for (auto& k : knobs)
@@ -153,6 +156,7 @@ public:
         addAndMakeVisible (popup);
         addAndMakeVisible (helpers);
         addAndMakeVisible (display);
+        addAndMakeVisible (editingDisplay);
         // Controls made before they had a parent pick up the kit look here (their value boxes too).
         sendLookAndFeelChange();
         setSize (1024, 600);
@@ -161,6 +165,7 @@ public:
         enter (*toggles[1]);
         enter (*buttons[1]);
         selectors[1]->mouseMove (mouseAt (*selectors[1], { 5.0f, 5.0f }));
+        editingDisplay.showEditor();
     }
 
     ~KitGallery() override { field.setLookAndFeel (nullptr); }
@@ -203,6 +208,7 @@ protected:
 
         captions[4]->setBounds (640, 86, 120, 16);
         display.setBounds (640, 104, 356, 170);
+        editingDisplay.setBounds (840, 395, 68, 17);
     }
 
 private:
@@ -217,5 +223,6 @@ private:
     PopupPreview popup;
     HelperPreview helpers;
     CurveDisplay display;
+    qrl::tarn::TarnlightParameterDisplay editingDisplay;
 };
 } // namespace kittest
