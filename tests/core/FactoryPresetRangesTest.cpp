@@ -76,7 +76,7 @@ TEST (FactoryPresetRanges, LoadingARowReproducesEveryListedValue)
             auto* parameter = processor.state.getParameter (id);
             ASSERT_NE (parameter, nullptr) << id;
             const float loaded = parameter->convertFrom0to1 (parameter->convertTo0to1 (value));
-            EXPECT_NEAR (loaded, value, 1.0e-3f * std::max (1.0f, std::abs (value))) << id;
+            EXPECT_NEAR (loaded, value, 1.0e-4f * std::max (1.0f, std::abs (value))) << id;
             EXPECT_EQ (preset.valueFor (*parameter), value) << id;
         }
     }
