@@ -17,7 +17,7 @@ TarnlightModeSelector::TarnlightModeSelector (juce::AudioProcessorValueTreeState
 
     for (const auto& name : choice->choices)
         items.add (name.toUpperCase());
-    setTitle (choice->getName (64));
+    setTitle (choice->getName (1024));
 
     attachment = std::make_unique<juce::ParameterAttachment> (
         *choice,
