@@ -43,7 +43,7 @@ TEST (PresetManager, AFreshInstanceNamesTheFirstFactoryPresetWithoutApplyingIt)
 
 TEST (PresetManager, AnEmptyFactoryTableLeavesNoCurrentPreset)
 {
-    ManagerHarness h (std::vector<qrl::presets::FactoryPreset> {});
+    ManagerHarness h (std::vector<qrl::presets::FactoryPreset>{});
     EXPECT_EQ (h.manager->currentKey(), juce::String());
     EXPECT_FALSE (h.manager->isModified());
     EXPECT_EQ (h.manager->loadFactory (0).message, "No such factory preset.");
@@ -458,7 +458,7 @@ TEST (PresetManager, FavouritesPersistOnceEach)
     EXPECT_TRUE (text.contains ("<Favourites product=\"com.tarnlight.test\">")) << text;
     EXPECT_FALSE (text.containsChar ('\r'));
 
-    ManagerHarness again (std::vector<qrl::presets::FactoryPreset> {}, h.folder);
+    ManagerHarness again (std::vector<qrl::presets::FactoryPreset>{}, h.folder);
     EXPECT_EQ (again.manager->favourites().joinIntoString (","), "user:gone.tlpreset,factory:Crunchy");
 
     h.userFile ("favourites.xml").replaceWithText ("<Favourites><Favourite key=");
