@@ -203,7 +203,6 @@ void DrivePedal::design (int mode) noexcept
         flush (state.low.value);
         flush (state.mid.value);
         flush (state.feedbackSmoother.value);
-        flush (state.smoothedLogistic);
     }
 }
 
