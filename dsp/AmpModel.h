@@ -68,7 +68,9 @@ public:
     const BiquadCoefficients& slotDesign (int slot) const noexcept;
 
     // Small-signal response of the current model's filter network in dB at f:
-    // the sum of every slot's magnitude, as the amplifier response display draws it.
+    // the sum of every slot's magnitude, as the amplifier response display
+    // draws it. A display instance (calibrating) calls reset() and update()
+    // before reading, so that a model change takes effect at once.
     double filterResponseDb (double frequency) const;
 
 private:
