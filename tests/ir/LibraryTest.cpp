@@ -11,6 +11,7 @@
 #include <chrono>
 #include <future>
 #include <optional>
+#include <thread>
 
 namespace
 {
@@ -275,5 +276,63 @@ TEST (LibraryLifetime, DestructionStopsTheBuilderMidBuild)
     EXPECT_LT (elapsed, std::chrono::milliseconds (10000));
     EXPECT_NE (a.state(), IrHandoff::writing);
     EXPECT_NE (b.state(), IrHandoff::writing);
+}
+} // namespace
+
+namespace
+{
+// The message thread loads files and restores state while the builder rebuilds
+// and an audio-like thread keeps taking responses; run under ThreadSanitizer.
+TEST (LibraryConcurrency, LoadsRestoresAndTakesRunTogether)
+{
+    TemporaryFolder temp;
+    ASSERT_TRUE (writeWav (temp.file ("one.wav"), 44100.0, 1, 3000, click));
+    ASSERT_TRUE (writeWav (temp.file ("two.wav"), 96000.0, 2, 5000, click));
+
+    Requests requests;
+    requests.index[1] = 18;
+    IrHandoff a, b;
+    IrLibrary library (a, b, requests.provider());
+    library.setSampleRate (48000.0);
+
+    std::atomic<bool> stop{ false };
+    std::atomic<int> taken{ 0 }, broken{ 0 };
+    std::thread audio (
+        [&]
+        {
+            while (!stop.load())
+                for (auto* handoff : { &a, &b })
+                    handoff->tryTake (
+                        [&] (juce::AudioBuffer<float>& response, double)
+                        {
+                            ++taken;
+                            if (response.getNumSamples() > 0 && !ir::isPlayable (response))
+                                ++broken;
+                            response.setSize (0, 0);
+                        });
+        });
+
+    juce::String error;
+    juce::ValueTree state ("Params");
+    for (int i = 0; i < 12; ++i)
+    {
+        requests.index[0] = i % 3 == 0 ? 18 : i;
+        requests.length = i % 2 == 0 ? 1.0f : 0.3f;
+        ASSERT_TRUE (library.loadUserFile (i % 2, temp.file (i % 3 == 0 ? "one.wav" : "two.wav"), error));
+        library.writeState (state);
+        if (i % 4 == 3)
+            library.readState (state);
+        EXPECT_NE (library.display (i % 2), nullptr);
+        library.tailLengthSeconds();
+    }
+    ASSERT_TRUE (library.waitUntilIdle());
+    stop = true;
+    audio.join();
+
+    EXPECT_GT (taken.load(), 0);
+    EXPECT_EQ (broken.load(), 0);
+    EXPECT_EQ (library.display (0)->irIndex, 11);
+    EXPECT_EQ (library.display (1)->status, IrDisplay::userFile);
+    EXPECT_EQ (library.display (1)->name, "two");
 }
 } // namespace
