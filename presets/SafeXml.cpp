@@ -2,6 +2,8 @@
 
 #include "presets/Base64.h"
 
+#include <filesystem>
+
 namespace qrl::presets
 {
 namespace
@@ -87,6 +89,43 @@ namespace
         if (found.isEmpty())
             return false;
         p = found + static_cast<int> (std::strlen (terminator));
+        return true;
+    }
+
+    // "&#...;" must name a character a string can hold: the parser would store anything it is given.
+    bool hasOnlyValidCharacterReferences (const juce::String& text, juce::String& error)
+    {
+        for (auto p = text.getCharPointer(); !p.isEmpty();)
+        {
+            if (p.getAndAdvance() != '&' || *p != '#')
+                continue;
+
+            ++p;
+            const bool hex = (*p == 'x' || *p == 'X');
+            if (hex)
+                ++p;
+
+            juce::uint64 value = 0;
+            int digits = 0;
+            for (;; ++p, ++digits)
+            {
+                const auto c = *p;
+                const int digit = (c >= '0' && c <= '9')          ? static_cast<int> (c - '0')
+                                  : (hex && c >= 'a' && c <= 'f') ? static_cast<int> (c - 'a' + 10)
+                                  : (hex && c >= 'A' && c <= 'F') ? static_cast<int> (c - 'A' + 10)
+                                                                  : -1;
+                if (digit < 0)
+                    break;
+                value =
+                    std::min<juce::uint64> (0x110000, value * (hex ? 16u : 10u) + static_cast<juce::uint64> (digit));
+            }
+
+            if (digits == 0 || value == 0 || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            {
+                error = "the file contains an invalid character reference";
+                return false;
+            }
+        }
         return true;
     }
 
@@ -179,6 +218,11 @@ TextFileStatus readTextFile (const juce::File& file, juce::int64 maxBytes, juce:
     if (file.getFullPathName().isEmpty() || !file.existsAsFile())
         return TextFileStatus::missing;
 
+    // A pipe or device would block the read or never end; only plain files hold presets.
+    std::error_code failure;
+    if (!std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toStdString()), failure))
+        return TextFileStatus::missing;
+
     if (file.getSize() > maxBytes)
         return TextFileStatus::tooLarge;
 
@@ -223,7 +267,7 @@ std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text, juce
     if (text.trim().isEmpty())
         return nullptr;
 
-    if (!passesStructureScan (text, error))
+    if (!passesStructureScan (text, error) || !hasOnlyValidCharacterReferences (text, error))
         return nullptr;
 
     juce::XmlDocument document (text);

@@ -1,6 +1,8 @@
 #include "presets/PresetTestSupport.h"
 #include "presets/SafeXml.h"
 
+#include <sys/stat.h>
+
 namespace
 {
 using namespace presettest;
@@ -184,6 +186,11 @@ TEST_F (PresetReader, ReportsFilesThatAreNotPresets)
     EXPECT_FALSE (qrl::presets::readPresetFile (folder.folder, expectation, out, error));
     EXPECT_EQ (error, "File not found: " + folder.folder.getFullPathName());
 
+    const auto pipe = folder.file ("pipe.tlpreset"); // reading it would block
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    EXPECT_FALSE (qrl::presets::readPresetFile (pipe, expectation, out, error));
+    EXPECT_EQ (error, "File not found: " + pipe.getFullPathName());
+
     EXPECT_FALSE (qrl::presets::readPresetFile (juce::File(), expectation, out, error));
     EXPECT_TRUE (error.startsWith ("File not found: "));
 
@@ -330,5 +337,24 @@ TEST_F (PresetReader, AppliesTheProductsExtrasCheck)
     expectation.validateExtras = [] (const juce::ValueTree&, juce::String&) { return false; };
     EXPECT_FALSE (qrl::presets::readPresetFile (file, expectation, out, error));
     EXPECT_EQ (error, "The preset's module state is invalid.");
+}
+TEST_F (PresetReader, RefusesCharacterReferencesNoStringCanHold)
+{
+    for (const auto* reference : { "&#xFFFFFFFF;", "&#99999999999;", "&#xD800;", "&#0;", "&#x110000;", "&#;" })
+    {
+        PresetData out;
+        juce::String error;
+        const auto infoWith = juce::String ("<Info name=\"A") + reference + "B\" category=\"x\"/>";
+        EXPECT_FALSE (read (presetText (validRoot(), infoWith, driveOnly), out, error)) << reference;
+        EXPECT_EQ (error, "The file is damaged or not a preset (the file contains an invalid character reference).");
+    }
+
+    PresetData out;
+    juce::String error;
+    ASSERT_TRUE (read (
+        presetText (validRoot(), "<Info name=\"&#x10FFFF;&#233;&#xe9;&amp;\" category=\"x\"/>", driveOnly), out, error))
+        << error;
+    EXPECT_EQ (out.name, juce::String::charToString (0x10ffff) + juce::String::charToString (0xe9) +
+                             juce::String::charToString (0xe9) + "&");
 }
 } // namespace

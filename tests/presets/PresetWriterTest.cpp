@@ -109,7 +109,9 @@ TEST (Base64Block, DecodesWhatTheFrameworkEncodes)
 
         juce::MemoryBlock decoded;
         ASSERT_TRUE (qrl::presets::decodeBase64Block (original.toBase64Encoding(), decoded)) << size;
-        EXPECT_EQ (decoded, original) << size;
+        EXPECT_EQ (decoded.getSize(), original.getSize());
+        if (size > 0) // the framework compares empty blocks through a null pointer
+            EXPECT_EQ (decoded, original) << size;
     }
 }
 
