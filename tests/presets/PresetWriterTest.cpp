@@ -111,7 +111,9 @@ TEST (Base64Block, DecodesWhatTheFrameworkEncodes)
         ASSERT_TRUE (qrl::presets::decodeBase64Block (original.toBase64Encoding(), decoded)) << size;
         EXPECT_EQ (decoded.getSize(), original.getSize());
         if (size > 0) // the framework compares empty blocks through a null pointer
+        {
             EXPECT_EQ (decoded, original) << size;
+        }
     }
 }
 
