@@ -16,7 +16,7 @@ void addBluesAndIndieRows (Rows& rows)
                         .withAmp (amp::velvet, 45, 1, 2, -1, 35, 50)
                         .withSingleIr (ir::smallCombo)
                         .withEqLowPass (8000)
-                        .withOutput (-3.5f));
+                        .withOutput (-3));
 
     rows.push_back (Preset ("Dusty Road", blues,
                             "Gritty roadhouse crunch: the crunch pedal at low drive into the glass amp and the "
@@ -26,7 +26,7 @@ void addBluesAndIndieRows (Rows& rows)
                         .withAmp (amp::glass, 45, 0, 2, 1, 45, 50)
                         .withSingleIr (ir::openBack1x12)
                         .withPickDynamics (25)
-                        .withOutput (-4));
+                        .withOutput (-4.5f));
 
     rows.push_back (Preset ("Stack Fever", blues,
                             "Classic stack roar: a light tube pedal into the iron amp and the vintage metal 4x12, big "
@@ -36,7 +36,7 @@ void addBluesAndIndieRows (Rows& rows)
                         .withAmp (amp::iron, 50, 1, 2, 1, 50, 55)
                         .withSingleIr (ir::vintageMetal4x12)
                         .withGate (-65, 150)
-                        .withOutput (-5));
+                        .withOutput (-10.5f));
 
     rows.push_back (Preset ("Seventies Crunch", blues,
                             "Loose seventies crunch: the crunch pedal into the velvet amp, pushed hard through a "
@@ -46,7 +46,7 @@ void addBluesAndIndieRows (Rows& rows)
                         .withAmp (amp::velvet, 55, 1, 3, 0, 45, 55)
                         .withSingleIr (ir::vintage2x12)
                         .withGate (-65, 150)
-                        .withOutput (-5));
+                        .withOutput (-6));
 
     rows.push_back (Preset ("Singing Lead", blues,
                             "Sustaining lead: the tube pedal and the boost into the velvet amp, a vintage 2x12 with a "
@@ -57,7 +57,7 @@ void addBluesAndIndieRows (Rows& rows)
                         .withAmp (amp::velvet, 60, 0, 3, 0, 45, 55)
                         .withIrs (ir::vintage2x12, ir::endlessCorridor, 12)
                         .withGate (-62, 200)
-                        .withOutput (-6));
+                        .withOutput (-7));
 
     rows.push_back (Preset ("Shuffle Grit", blues,
                             "Punchy shuffle grit: the crunch pedal into the glass amp through the small combo, mids "
@@ -69,7 +69,7 @@ void addBluesAndIndieRows (Rows& rows)
                         .withSingleIr (ir::smallCombo)
                         .withEqMid (900, 1.5f, 1)
                         .withPickDynamics (30)
-                        .withOutput (-4.5f));
+                        .withOutput (-6));
 
     rows.push_back (Preset ("Jangle Pop", indie,
                             "Bright jangle: the clean pedal into the glass amp, the bright cabinet with a trace of "
@@ -79,7 +79,7 @@ void addBluesAndIndieRows (Rows& rows)
                         .withAmp (amp::glass, 35, -2, 0, 3, 60, 50)
                         .withIrs (ir::brightCabinet, ir::glassCathedral, 10)
                         .withEqHigh (5000, 1.5f)
-                        .withOutput (-0.5f));
+                        .withOutput (-2.5f));
 
     rows.push_back (Preset ("Garage Days", indie,
                             "Rough garage fuzz into the glass amp and the small combo: loud, trashy and raw.",
@@ -88,7 +88,7 @@ void addBluesAndIndieRows (Rows& rows)
                         .withAmp (amp::glass, 45, 0, 2, 1, 50, 55)
                         .withSingleIr (ir::smallCombo)
                         .withGate (-60, 120)
-                        .withOutput (-4.5f));
+                        .withOutput (-8.5f));
 
     rows.push_back (Preset ("Angular Riff", indie,
                             "Wiry, angular crunch: the crunch pedal into the iron amp with the lows trimmed, the "
@@ -100,7 +100,7 @@ void addBluesAndIndieRows (Rows& rows)
                         .withSingleIr (ir::brightCabinet)
                         .withEqMid (1500, 2, 1.2f)
                         .withGate (-60, 100)
-                        .withOutput (-4));
+                        .withOutput (-7.5f));
 
     rows.push_back (Preset ("Lo-Fi Bedroom", indie,
                             "Dusty lo-fi: a gentle broken pedal into the glass amp and the small combo, band-limited "
@@ -111,7 +111,7 @@ void addBluesAndIndieRows (Rows& rows)
                         .withSingleIr (ir::smallCombo)
                         .withEqHighPass (100)
                         .withEqLowPass (5000)
-                        .withOutput (-2));
+                        .withOutput (-1.5f));
 
     rows.push_back (Preset ("College Radio", indie,
                             "Nineties college-rock drive: the tube pedal into the velvet amp through the focused "
@@ -121,7 +121,7 @@ void addBluesAndIndieRows (Rows& rows)
                         .withAmp (amp::velvet, 45, 0, 2, 1, 50, 50)
                         .withSingleIr (ir::focused2x12)
                         .withGate (-62, 150)
-                        .withOutput (-4));
+                        .withOutput (-2.5f));
 
     rows.push_back (Preset ("Indie Fuzz", indie,
                             "Buzzy fuzz into the glass amp and a vintage 2x12, with a little hollow-metal-chamber "
@@ -131,7 +131,7 @@ void addBluesAndIndieRows (Rows& rows)
                         .withAmp (amp::glass, 35, 0, 1, 1, 45, 50)
                         .withIrs (ir::vintage2x12, ir::hollowMetalChamber, 10)
                         .withGate (-58, 120)
-                        .withOutput (-4.5f));
+                        .withOutput (-8.5f));
 
     rows.push_back (Preset ("Wiry Lead", indie,
                             "Thin, cutting lead: the crunch pedal and the boost into the iron amp, the bright cabinet "
@@ -142,7 +142,7 @@ void addBluesAndIndieRows (Rows& rows)
                         .withAmp (amp::iron, 45, -1, 2, 2, 55, 55)
                         .withIrs (ir::brightCabinet, ir::endlessCorridor, 15)
                         .withGate (-60, 150)
-                        .withOutput (-5.5f));
+                        .withOutput (-8));
 
     rows.push_back (Preset ("Half Stack Alt", indie,
                             "Big alternative-rock rhythm: the tube pedal into the iron amp and the modern 4x12, full "
@@ -152,7 +152,7 @@ void addBluesAndIndieRows (Rows& rows)
                         .withAmp (amp::iron, 55, 1, 0, 1, 50, 55)
                         .withSingleIr (ir::modern4x12)
                         .withGate (-60, 130)
-                        .withOutput (-5));
+                        .withOutput (-10));
 
     rows.push_back (Preset ("Bent Notes", indie,
                             "Warped, unstable drive: the broken pedal into the void amp's moving filter, a vintage "
@@ -162,6 +162,6 @@ void addBluesAndIndieRows (Rows& rows)
                         .withAmp (amp::voidModel, 40, 1, 1, 0, 45, 50)
                         .withIrs (ir::vintage2x12, ir::fracturedTunnel, 20)
                         .withGate (-58, 150)
-                        .withOutput (-4.5f));
+                        .withOutput (-3.5f));
 }
 } // namespace cindral::factory

@@ -16,7 +16,7 @@ void addDreamRows (Rows& rows)
                         .withIrs (ir::vintage2x12, ir::glassCathedral, 40)
                         .withIrShape (170, 100)
                         .withGate (-62, 200)
-                        .withOutput (-4.5f));
+                        .withOutput (-5.5f));
 
     rows.push_back (Preset ("Pink Noise", shoegaze,
                             "Hiss-laden fuzz wall: the fuzz pedal at high drive into the velvet amp, an open-back "
@@ -26,7 +26,7 @@ void addDreamRows (Rows& rows)
                         .withAmp (amp::velvet, 40, 0, -1, 1, 45, 50)
                         .withIrs (ir::openBack1x12, ir::blackStar, 45)
                         .withIrShape (190, 100)
-                        .withOutput (-5.5f));
+                        .withOutput (-5));
 
     rows.push_back (Preset ("Soft Collapse", shoegaze,
                             "Gentle tube-pedal blur into the velvet amp, the dark cabinet folding into the "
@@ -36,7 +36,7 @@ void addDreamRows (Rows& rows)
                         .withAmp (amp::velvet, 40, 1, -1, -1, 35, 50)
                         .withIrs (ir::darkCabinet, ir::undergroundReservoir, 45)
                         .withIrShape (160, 90)
-                        .withOutput (-3));
+                        .withOutput (-2.5f));
 
     rows.push_back (Preset ("Quiet Violence", shoegaze,
                             "An abyss-pedal roar softened by the velvet amp: a vintage 2x12 blooming into the glass "
@@ -48,7 +48,7 @@ void addDreamRows (Rows& rows)
                         .withIrs (ir::vintage2x12, ir::glassCathedral, 35)
                         .withIrShape (180, 100)
                         .withGate (-60, 200)
-                        .withOutput (-6));
+                        .withOutput (-4));
 
     rows.push_back (Preset ("Flowers in Static", shoegaze,
                             "Crackling broken-pedal texture over the glass amp, an open-back cabinet blended with the "
@@ -68,7 +68,7 @@ void addDreamRows (Rows& rows)
                         .withAmp (amp::velvet, 35, 1, 0, -1, 35, 50)
                         .withIrs (ir::vintage2x12, ir::eventHorizon, 35)
                         .withIrShape (170, 100)
-                        .withOutput (-2.5f));
+                        .withOutput (-0.5f));
 
     rows.push_back (Preset ("Blurred Morning", shoegaze,
                             "Hazy clean-pedal glow into the glass amp, an open-back cabinet almost half drowned in "
@@ -79,7 +79,7 @@ void addDreamRows (Rows& rows)
                         .withIrs (ir::openBack1x12, ir::glassCathedral, 45)
                         .withValue ("irBLevel", -2)
                         .withIrShape (180, 85)
-                        .withOutput (-1));
+                        .withOutput (1.5f));
 
     rows.push_back (Preset ("Glass Flowers", shoegaze,
                             "Sparkling clean-pedal lift into the glass amp, the bright cabinet opening into the glass "
@@ -90,7 +90,7 @@ void addDreamRows (Rows& rows)
                         .withIrs (ir::brightCabinet, ir::glassCathedral, 35)
                         .withIrShape (180, 100)
                         .withEqHigh (6000, 1.5f)
-                        .withOutput (-0.5f));
+                        .withOutput (-1.5f));
 
     rows.push_back (Preset ("Blue Afterglow", shoegaze,
                             "Dusky tube-pedal warmth into the velvet amp, the dark cabinet trailing the lunar "
@@ -100,7 +100,7 @@ void addDreamRows (Rows& rows)
                         .withAmp (amp::velvet, 30, 1, -1, -1, 35, 50)
                         .withIrs (ir::darkCabinet, ir::lunarChamber, 35)
                         .withIrShape (170, 100)
-                        .withOutput (-1.5f));
+                        .withOutput (-1));
 
     rows.push_back (Preset ("Dreaming Awake", shoegaze,
                             "The fuzz pedal blended at 60 % under the velvet amp for clarity inside the noise; a "
@@ -110,7 +110,7 @@ void addDreamRows (Rows& rows)
                         .withAmp (amp::velvet, 40, 0, 0, 0, 40, 50)
                         .withIrs (ir::vintage2x12, ir::blackStar, 40)
                         .withIrShape (190, 90)
-                        .withOutput (-4));
+                        .withOutput (-4.5f));
 
     rows.push_back (Preset ("Moonlit Glass", shoegaze,
                             "A barely touched clean pedal into the glass amp, an open-back cabinet under the lunar "
@@ -120,7 +120,7 @@ void addDreamRows (Rows& rows)
                         .withAmp (amp::glass, 20, 0, -1, 1, 50, 50)
                         .withIrs (ir::openBack1x12, ir::lunarChamber, 40)
                         .withIrShape (180, 100)
-                        .withOutput (0));
+                        .withOutput (-1.5f));
 
     rows.push_back (Preset ("Pale Horizon", postRock,
                             "Clean glass amp with no pedal, an open-back cabinet stretched down the endless "
@@ -130,7 +130,7 @@ void addDreamRows (Rows& rows)
                         .withAmp (amp::glass, 30, 0, 0, 1, 45, 50)
                         .withIrs (ir::openBack1x12, ir::endlessCorridor, 30)
                         .withIrShape (150, 100)
-                        .withOutput (0));
+                        .withOutput (-0.5f));
 
     rows.push_back (Preset ("Distant Summer", postRock,
                             "Light tube-pedal warmth into the glass amp, a vintage 2x12 with the underground "
@@ -140,7 +140,7 @@ void addDreamRows (Rows& rows)
                         .withAmp (amp::glass, 40, 0, 1, 1, 45, 50)
                         .withIrs (ir::vintage2x12, ir::undergroundReservoir, 30)
                         .withIrShape (160, 100)
-                        .withOutput (-1.5f));
+                        .withOutput (-1));
 
     rows.push_back (Preset ("Lost in Bloom", postRock,
                             "The tube pedal into the velvet amp, blooming from a vintage 2x12 into the glass "
@@ -151,7 +151,7 @@ void addDreamRows (Rows& rows)
                         .withIrs (ir::vintage2x12, ir::glassCathedral, 45)
                         .withIrShape (180, 100)
                         .withGate (-65, 250)
-                        .withOutput (-3.5f));
+                        .withOutput (-2));
 
     rows.push_back (Preset ("Faded Polaroid", postRock,
                             "A faded, slightly broken clean: a gentle broken pedal into the glass amp, the small "
@@ -172,7 +172,7 @@ void addDreamRows (Rows& rows)
                         .withIrs (ir::modern4x12, ir::undergroundReservoir, 35)
                         .withIrShape (170, 100)
                         .withGate (-60, 200)
-                        .withOutput (-6));
+                        .withOutput (-11));
 
     rows.push_back (Preset ("Tremolo Picking Wall", postRock,
                             "The fuzz pedal into the velvet amp for fast tremolo-picked walls, a modern 4x12 smeared "
@@ -183,7 +183,7 @@ void addDreamRows (Rows& rows)
                         .withIrs (ir::modern4x12, ir::glassCathedral, 40)
                         .withIrShape (180, 100)
                         .withGate (-60, 150)
-                        .withOutput (-5.5f));
+                        .withOutput (-6.5f));
 
     rows.push_back (Preset ("Ambient Swell", postRock,
                             "Clean tone blended with the frozen-signal chord: notes turn into a sustained pad.",

@@ -18,7 +18,7 @@ void addMetalRows (Rows& rows)
             .withAmp (amp::iron, 75, 1, -2, 2, 55, 50)
             .withSingleIr (ir::vintageMetal4x12)
             .withGate (-52, 80)
-            .withOutput (-6));
+            .withOutput (-9));
 
     rows.push_back (Preset ("Iron Cathedral", metal,
                             "Cathedral-sized metal: the crunch pedal into the iron amp, a modern 4x12 ringing out into "
@@ -30,7 +30,7 @@ void addMetalRows (Rows& rows)
                         .withAmp (amp::iron, 70, 2, -1, 1, 50, 50)
                         .withIrs (ir::modern4x12, ir::glassCathedral, 20)
                         .withGate (-52, 120)
-                        .withOutput (-6.5f));
+                        .withOutput (-8.5f));
 
     rows.push_back (Preset ("Cold Steel", metal,
                             "Tight, fast thrash rhythm with a slight mid scoop and controlled highs.",
@@ -63,7 +63,7 @@ void addMetalRows (Rows& rows)
                         .withGate (-48, 50)
                         .withGateShape (0.3f, 10, 5, 1)
                         .withPickDynamics (40)
-                        .withOutput (-5.5f));
+                        .withOutput (-5));
 
     rows.push_back (Preset ("No Saints", metal,
                             "Modern high-gain rhythm: the crunch pedal into the titan amp and the tight modern 4x12, "
@@ -75,7 +75,7 @@ void addMetalRows (Rows& rows)
                         .withAmp (amp::titan, 65, 1, -2, 1, 50, 50)
                         .withSingleIr (ir::modern4x12Tight)
                         .withGate (-50, 70)
-                        .withOutput (-6));
+                        .withOutput (-8.5f));
 
     rows.push_back (Preset ("Frozen Wound", metal,
                             "Icy, bright metal: the crunch pedal into the iron amp, a modern 4x12 edged with the "
@@ -87,7 +87,7 @@ void addMetalRows (Rows& rows)
                         .withAmp (amp::iron, 70, 0, -1, 2, 55, 50)
                         .withIrs (ir::modern4x12, ir::frozenSignal, 15)
                         .withGate (-50, 100)
-                        .withOutput (-6));
+                        .withOutput (-8.5f));
 
     rows.push_back (Preset ("Dead Frequency", metal,
                             "Glitching high gain: the broken pedal sputters into the titan amp through the dark modern "
@@ -99,7 +99,7 @@ void addMetalRows (Rows& rows)
                         .withAmp (amp::titan, 60, 1, -2, 1, 50, 50)
                         .withSingleIr (ir::modern4x12Dark)
                         .withGate (-50, 70)
-                        .withOutput (-6));
+                        .withOutput (-9));
 
     rows.push_back (Preset ("Iron Pulse", metal,
                             "Percussive, machine-tight rhythm: the crunch pedal into the iron amp and the tight modern "
@@ -111,7 +111,7 @@ void addMetalRows (Rows& rows)
                         .withAmp (amp::iron, 65, 1, -2, 2, 55, 50)
                         .withSingleIr (ir::modern4x12Tight)
                         .withGate (-50, 50)
-                        .withOutput (-5.5f));
+                        .withOutput (-8.5f));
 
     rows.push_back (Preset ("Hollow Teeth", metal,
                             "Scooped, biting high gain: the crunch pedal into the titan amp, the aggressive 4x12 with "
@@ -123,7 +123,7 @@ void addMetalRows (Rows& rows)
                         .withAmp (amp::titan, 60, 0, -4, 2, 55, 50)
                         .withIrs (ir::modern4x12Aggressive, ir::hollowMetalChamber, 10)
                         .withGate (-50, 70)
-                        .withOutput (-6));
+                        .withOutput (-7.5f));
 
     rows.push_back (Preset ("Shattered Crown", metal,
                             "Searing metal lead: the tube pedal and the boost into the iron amp, a modern 4x12 with "
@@ -135,7 +135,7 @@ void addMetalRows (Rows& rows)
                         .withAmp (amp::iron, 70, 0, 2, 1, 50, 50)
                         .withIrs (ir::modern4x12, ir::endlessCorridor, 15)
                         .withGate (-55, 150)
-                        .withOutput (-7));
+                        .withOutput (-9.5f));
 
     rows.push_back (Preset ("Ashes Below", metal,
                             "Doom-heavy: the fuzz pedal into the titan amp through the dark modern 4x12, low and "
@@ -148,7 +148,7 @@ void addMetalRows (Rows& rows)
                         .withSingleIr (ir::modern4x12Dark)
                         .withGate (-52, 120)
                         .withEqLowPass (8000)
-                        .withOutput (-6));
+                        .withOutput (-7));
 
     rows.push_back (Preset ("Funeral Voltage", metal,
                             "Funeral doom: the abyss pedal into the iron amp, the dark modern 4x12 sinking into the "
@@ -160,7 +160,7 @@ void addMetalRows (Rows& rows)
                         .withAmp (amp::iron, 55, 1, -1, 0, 45, 50)
                         .withIrs (ir::modern4x12Dark, ir::blackStar, 20)
                         .withGate (-52, 150)
-                        .withOutput (-7));
+                        .withOutput (-9));
 
     rows.push_back (Preset ("Northern Static", metal,
                             "Cold, trebly black-metal buzz: the crunch pedal into the iron amp with thin lows, the "
@@ -172,7 +172,7 @@ void addMetalRows (Rows& rows)
                         .withIrs (ir::vintageMetal4x12, ir::glassCathedral, 15)
                         .withGate (-52, 100)
                         .withEqHighPass (100)
-                        .withOutput (-6));
+                        .withOutput (-9.5f));
 
     rows.push_back (Preset ("Blackened Sky", metal,
                             "Atmospheric black metal: the crunch pedal into the titan amp, a modern 4x12 opening into "
@@ -183,7 +183,7 @@ void addMetalRows (Rows& rows)
                         .withAmp (amp::titan, 55, -1, 0, 2, 55, 50)
                         .withIrs (ir::modern4x12, ir::blackStar, 20)
                         .withGate (-52, 120)
-                        .withOutput (-6.5f));
+                        .withOutput (-8.5f));
 
     rows.push_back (Preset ("Nightfall Ritual", metal,
                             "Ritual heaviness: the abyss pedal into the titan amp, the dark modern 4x12 with an "
@@ -195,7 +195,7 @@ void addMetalRows (Rows& rows)
                         .withAmp (amp::titan, 55, 1, -1, 0, 45, 50)
                         .withIrs (ir::modern4x12Dark, ir::undergroundReservoir, 20)
                         .withGate (-52, 150)
-                        .withOutput (-7));
+                        .withOutput (-8));
 
     rows.push_back (Preset ("Black Horizon", metal,
                             "Crushing post-metal: the crunch pedal into the titan amp, the tight modern 4x12 with an "
@@ -207,7 +207,7 @@ void addMetalRows (Rows& rows)
                         .withAmp (amp::titan, 65, 1, -2, 1, 50, 50)
                         .withIrs (ir::modern4x12Tight, ir::eventHorizon, 15)
                         .withGate (-50, 100)
-                        .withOutput (-6.5f));
+                        .withOutput (-8.5f));
 
     rows.push_back (Preset ("Cathedral Collapse", metal,
                             "The fuzz pedal into the iron amp, a modern 4x12 collapsing into the glass cathedral: high "
@@ -219,6 +219,6 @@ void addMetalRows (Rows& rows)
                         .withIrs (ir::modern4x12, ir::glassCathedral, 40)
                         .withIrShape (180, 100)
                         .withGate (-52, 200)
-                        .withOutput (-7));
+                        .withOutput (-10.5f));
 }
 } // namespace cindral::factory

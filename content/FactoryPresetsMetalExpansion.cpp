@@ -23,7 +23,7 @@ void addMetalExpansionRows (Rows& rows)
                         .withGate (-52, 80)
                         .withGateShape (1, 20, 4, 0)
                         .withPickDynamics (30)
-                        .withOutput (-5.5f));
+                        .withOutput (-7));
 
     rows.push_back (Preset ("Steel Cathedral", expansion,
                             "Epic metal lead: the tube pedal and the boost into the iron amp, the vintage metal 4x12 "
@@ -37,7 +37,7 @@ void addMetalExpansionRows (Rows& rows)
                         .withIrCuts (80, 9000)
                         .withGate (-55, 150)
                         .withGateShape (2, 40, 6, 0)
-                        .withOutput (-7));
+                        .withOutput (-9.5f));
 
     rows.push_back (Preset ("Midnight Assault", expansion,
                             "Fast thrash attack: the crunch pedal into the iron amp, the tight modern 4x12, a mid "
@@ -69,7 +69,7 @@ void addMetalExpansionRows (Rows& rows)
                         .withIrCuts (70, 9000)
                         .withGate (-55, 100)
                         .withGateShape (1, 30, 5, 0)
-                        .withOutput (-6));
+                        .withOutput (-10.5f));
 
     rows.push_back (Preset ("Razorwire", expansion,
                             "Razor-edged metalcore rhythm: the crunch pedal into the titan amp through the aggressive "
@@ -86,7 +86,7 @@ void addMetalExpansionRows (Rows& rows)
                         .withGate (-48, 40)
                         .withGateShape (0.3f, 5, 4, 1)
                         .withPickDynamics (45)
-                        .withOutput (-5.5f));
+                        .withOutput (-6.5f));
 
     rows.push_back (
         Preset ("No Mercy", expansion,
@@ -105,7 +105,7 @@ void addMetalExpansionRows (Rows& rows)
             .withGate (-46, 40)
             .withGateShape (0.3f, 5, 6, 1)
             .withPickDynamics (40)
-            .withOutput (-6));
+            .withOutput (-5.5f));
 
     rows.push_back (Preset ("Rusted Steel", expansion,
                             "Gritty groove sludge: the fuzz pedal into the iron amp and the vintage metal 4x12, rough "
@@ -120,7 +120,7 @@ void addMetalExpansionRows (Rows& rows)
                         .withIrCuts (60, 7500)
                         .withGate (-50, 90)
                         .withGateShape (1, 25, 5, 0)
-                        .withOutput (-6));
+                        .withOutput (-9.5f));
 
     rows.push_back (Preset ("Concrete Breakdown", expansion,
                             "Breakdown weight: a clean boost into the titan amp, the tight modern 4x12, deep lows, "
@@ -141,7 +141,7 @@ void addMetalExpansionRows (Rows& rows)
                         .withGate (-45, 30)
                         .withGateShape (0.2f, 0, 4, 1)
                         .withPickDynamics (50)
-                        .withOutput (-6.5f));
+                        .withOutput (-4));
 
     rows.push_back (Preset ("Hollow Violence", expansion,
                             "Hollow, scooped low-tuned riffing: the crunch pedal into the titan amp, the dark modern "
@@ -158,7 +158,7 @@ void addMetalExpansionRows (Rows& rows)
                         .withGate (-48, 50)
                         .withGateShape (0.5f, 10, 5, 1)
                         .withPickDynamics (40)
-                        .withOutput (-6));
+                        .withOutput (-5.5f));
 
     rows.push_back (Preset ("Fractured Spine", expansion,
                             "Angular technical metal: the crunch pedal into the iron amp, the tight modern 4x12 with a "
@@ -176,7 +176,7 @@ void addMetalExpansionRows (Rows& rows)
                         .withGate (-48, 40)
                         .withGateShape (0.3f, 5, 4, 1)
                         .withPickDynamics (50)
-                        .withOutput (-5.5f));
+                        .withOutput (-6));
 
     rows.push_back (Preset ("Burning Halo", expansion,
                             "Melodic metal lead: the tube pedal and the boost into the titan amp, the focused 2x12 "
@@ -193,7 +193,7 @@ void addMetalExpansionRows (Rows& rows)
                         .withIrCuts (80, 9000)
                         .withGate (-55, 150)
                         .withGateShape (2, 40, 6, 0)
-                        .withOutput (-7));
+                        .withOutput (-9));
 
     rows.push_back (Preset ("Periphery Shift", expansion,
                             "Modern djent rhythm: a clean boost and a very high tight setting into the titan amp, "
@@ -235,7 +235,7 @@ void addMetalExpansionRows (Rows& rows)
             .withGate (-46, 30)
             .withGateShape (0.2f, 0, 4, 1)
             .withPickDynamics (40)
-            .withOutput (-6));
+            .withOutput (-6.5f));
 
     rows.push_back (Preset ("Polyrhythm", expansion,
                             "Progressive djent clarity: a clean boost into a moderate titan amp through the focused "
@@ -256,7 +256,7 @@ void addMetalExpansionRows (Rows& rows)
                         .withGate (-46, 25)
                         .withGateShape (0.2f, 0, 4, 1)
                         .withPickDynamics (50)
-                        .withOutput (-5.5f));
+                        .withOutput (-6));
 
     rows.push_back (Preset ("Eight Strings Down", expansion,
                             "Extended-range rhythm: a clean boost and a high tight setting into the titan amp, the "
@@ -278,7 +278,7 @@ void addMetalExpansionRows (Rows& rows)
                         .withGate (-46, 25)
                         .withGateShape (0.2f, 0, 4, 1)
                         .withPickDynamics (45)
-                        .withOutput (-6));
+                        .withOutput (-6.5f));
 
     rows.push_back (Preset ("Bone Crusher", expansion,
                             "Old-school death metal buzzsaw: no amp, the crunch pedal flat out through the aggressive "
@@ -315,7 +315,7 @@ void addMetalExpansionRows (Rows& rows)
                         .withGate (-52, 100)
                         .withGateShape (1, 20, 5, 0)
                         .withPickDynamics (20)
-                        .withOutput (-6));
+                        .withOutput (-8));
 
     rows.push_back (Preset ("Surgical Violence", expansion,
                             "Surgical tech-death rhythm: the crunch pedal into the titan amp, the tight modern 4x12, "
@@ -334,7 +334,7 @@ void addMetalExpansionRows (Rows& rows)
                         .withGate (-45, 25)
                         .withGateShape (0.2f, 0, 4, 1)
                         .withPickDynamics (50)
-                        .withOutput (-5.5f));
+                        .withOutput (-7));
 
     rows.push_back (Preset ("Funeral Mass", expansion,
                             "Crushing funeral doom: the fuzz pedal into the iron amp, the dark modern 4x12 dissolving "
@@ -350,7 +350,7 @@ void addMetalExpansionRows (Rows& rows)
                         .withIrCuts (50, 6500)
                         .withGate (-55, 300)
                         .withGateShape (5, 100, 8, 0)
-                        .withOutput (-6.5f));
+                        .withOutput (-8.5f));
 
     rows.push_back (Preset ("Drowned in Fuzz", expansion,
                             "Stoner-doom fuzz wall: the fuzz pedal flat out into the velvet amp through the dark "
@@ -362,6 +362,6 @@ void addMetalExpansionRows (Rows& rows)
                         .withSingleIr (ir::modern4x12Dark)
                         .withIrCuts (50, 7000)
                         .withGate (-55, 200)
-                        .withOutput (-6));
+                        .withOutput (-4.5f));
 }
 } // namespace cindral::factory

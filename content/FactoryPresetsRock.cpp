@@ -15,7 +15,7 @@ void addRockRows (Rows& rows)
                         .withAmp (amp::velvet, 40, 3, -1, -1, 35, 50)
                         .withSingleIr (ir::modern4x12Dark)
                         .withGate (-55, 150)
-                        .withOutput (-5.5f));
+                        .withOutput (-2.5f));
 
     rows.push_back (Preset ("Flannel Crunch", grunge,
                             "Nineties grunge crunch: the crunch pedal into a pushed velvet amp and the modern 4x12, "
@@ -25,7 +25,7 @@ void addRockRows (Rows& rows)
                         .withAmp (amp::velvet, 55, 1, -2, 1, 45, 55)
                         .withSingleIr (ir::modern4x12)
                         .withGate (-58, 130)
-                        .withOutput (-5.5f));
+                        .withOutput (-5));
 
     rows.push_back (Preset ("Wool Wall", grunge,
                             "Woolly, saturated fuzz into the velvet amp: a vintage 2x12 with a rumble of giant "
@@ -45,7 +45,7 @@ void addRockRows (Rows& rows)
                         .withAmp (amp::glass, 40, 0, 1, 1, 50, 50)
                         .withSingleIr (ir::vintage2x12)
                         .withGate (-56, 120)
-                        .withOutput (-5));
+                        .withOutput (-8));
 
     rows.push_back (Preset ("Gated Fuzz", grunge,
                             "Starved, sputtering fuzz: a high bias chokes the fuzz pedal and a hard gate chops the "
@@ -55,7 +55,7 @@ void addRockRows (Rows& rows)
                         .withAmp (amp::glass, 40, 0, 0, 1, 45, 50)
                         .withSingleIr (ir::smallCombo)
                         .withGate (-48, 40)
-                        .withOutput (-5));
+                        .withOutput (-7.5f));
 
     rows.push_back (Preset ("Rainy Distortion", grunge,
                             "Melancholy distortion: the crunch pedal into the iron amp, a modern 4x12 with the "
@@ -65,7 +65,7 @@ void addRockRows (Rows& rows)
                         .withAmp (amp::iron, 45, 1, -1, -1, 40, 50)
                         .withIrs (ir::modern4x12, ir::undergroundReservoir, 20)
                         .withGate (-58, 150)
-                        .withOutput (-5.5f));
+                        .withOutput (-8.5f));
 
     rows.push_back (Preset ("Dirt Floor", grunge,
                             "Dark, raw fuzz into the glass amp and the dark cabinet: unpolished garage-grunge dirt.",
@@ -74,7 +74,7 @@ void addRockRows (Rows& rows)
                         .withAmp (amp::glass, 45, 2, 1, -2, 35, 50)
                         .withSingleIr (ir::darkCabinet)
                         .withGate (-58, 140)
-                        .withOutput (-4.5f));
+                        .withOutput (-5.5f));
 
     rows.push_back (Preset ("Arena Riff", hardRock,
                             "Arena-sized rhythm: a tube pedal into the iron amp and the vintage metal 4x12, big and "
@@ -84,7 +84,7 @@ void addRockRows (Rows& rows)
                         .withAmp (amp::iron, 60, 2, 1, 1, 50, 55)
                         .withSingleIr (ir::vintageMetal4x12)
                         .withGate (-60, 120)
-                        .withOutput (-5.5f));
+                        .withOutput (-10.5f));
 
     rows.push_back (Preset ("Stadium Lead", hardRock,
                             "Soaring stadium lead: the tube pedal and the boost into the iron amp, a modern 4x12 with "
@@ -95,7 +95,7 @@ void addRockRows (Rows& rows)
                         .withAmp (amp::iron, 60, 0, 3, 1, 55, 55)
                         .withIrs (ir::modern4x12, ir::endlessCorridor, 15)
                         .withGate (-62, 200)
-                        .withOutput (-6.5f));
+                        .withOutput (-11));
 
     rows.push_back (Preset ("Hot Rod Stack", hardRock,
                             "Modded-stack heat: the crunch pedal as a tight boost into the iron amp at high gain, "
@@ -106,7 +106,7 @@ void addRockRows (Rows& rows)
                         .withAmp (amp::iron, 70, 1, 0, 2, 55, 55)
                         .withSingleIr (ir::modern4x12)
                         .withGate (-58, 100)
-                        .withOutput (-6));
+                        .withOutput (-10));
 
     rows.push_back (Preset ("Rock Hammer", hardRock,
                             "Hammering hard-rock crunch: the crunch pedal into the iron amp through the aggressive "
@@ -117,7 +117,7 @@ void addRockRows (Rows& rows)
                         .withSingleIr (ir::modern4x12Aggressive)
                         .withGate (-56, 100)
                         .withEqHighPass (70)
-                        .withOutput (-6));
+                        .withOutput (-8.5f));
 
     rows.push_back (Preset ("Leather & Smoke", hardRock,
                             "Smoky, dark hard rock: the tube pedal into the velvet amp pushed hard through the vintage "
@@ -137,7 +137,7 @@ void addRockRows (Rows& rows)
                         .withAmp (amp::glass, 65, 0, 2, 2, 55, 55)
                         .withSingleIr (ir::vintage2x12)
                         .withGate (-60, 130)
-                        .withOutput (-5.5f));
+                        .withOutput (-7.5f));
 
     rows.push_back (
         Preset ("Thunder Road", hardRock,
@@ -148,6 +148,6 @@ void addRockRows (Rows& rows)
             .withAmp (amp::iron, 65, 2, 1, 1, 50, 55)
             .withIrs (ir::modern4x12, ir::giantConcretePipe, 10)
             .withGate (-58, 130)
-            .withOutput (-6));
+            .withOutput (-10.5f));
 }
 } // namespace cindral::factory

@@ -43,7 +43,7 @@ void addSignatureRows (Rows& rows)
                               { "irB", 9 },
                               { "morph", 35 },
                               { "irWidth", 150 },
-                              { "output", -2.5f } }));
+                              { "output", -2 } }));
 
     rows.push_back (record ("Close The Blinds", cat::postRockAndAmbient,
                             "Dark, intimate clean: no pedal, the glass amp through the dark cabinet with a black-star "
@@ -61,7 +61,7 @@ void addSignatureRows (Rows& rows)
                               { "morph", 40 },
                               { "irWidth", 160 },
                               { "eqLpf", 9000 },
-                              { "output", 0 } }));
+                              { "output", 2.5f } }));
 
     rows.push_back (record ("Velvet Air", cat::shoegazeAndDreamPop,
                             "Soft clean-pedal lift into the velvet amp; an open-back cabinet with a wide "
@@ -81,7 +81,7 @@ void addSignatureRows (Rows& rows)
                               { "irWidth", 170 },
                               { "eqHighFreq", 6000 },
                               { "eqHighGain", 2 },
-                              { "output", -1 } }));
+                              { "output", 2 } }));
 
     rows.push_back (record ("Empty Streets", cat::postRockAndAmbient,
                             "Lightly driven tube pedal into the glass amp, an open-back cabinet with the endless "
@@ -99,7 +99,7 @@ void addSignatureRows (Rows& rows)
                               { "irB", 6 },
                               { "morph", 30 },
                               { "irWidth", 140 },
-                              { "output", -1.5f } }));
+                              { "output", -1 } }));
 
     rows.push_back (record ("Midnight Drive", cat::bluesAndClassicRock,
                             "Classic crunch through a 2x12: bluesy, defined and dynamic.",
@@ -156,7 +156,7 @@ void addSignatureRows (Rows& rows)
                               { "irWidth", 180 },
                               { "gateOn", 1 },
                               { "gateThresh", -62 },
-                              { "output", -4 } }));
+                              { "output", -3.5f } }));
 
     rows.push_back (record ("Black Velvet", cat::bluesAndClassicRock,
                             "Smooth, dark tube overdrive into the velvet amp and a vintage 2x12: thick mids and a "
@@ -175,7 +175,7 @@ void addSignatureRows (Rows& rows)
                               { "presence", 40 },
                               { "irA", 1 },
                               { "irBOn", 0 },
-                              { "output", -4.5f } }));
+                              { "output", -3.5f } }));
 
     rows.push_back (record ("Concrete Heart", cat::hardRock,
                             "Aggressive crunch into the iron amp, tight lows, a trace of concrete pipe.",
@@ -232,7 +232,7 @@ void addSignatureRows (Rows& rows)
                               { "morph", 15 },
                               { "gateOn", 1 },
                               { "gateThresh", -60 },
-                              { "output", -3.5f } }));
+                              { "output", -2.5f } }));
 
     rows.push_back (record ("Worn Speaker", cat::indieAndAlternative,
                             "Tired tube-pedal breakup through the glass amp and a boxy small combo, the top end "
@@ -252,7 +252,7 @@ void addSignatureRows (Rows& rows)
                               { "irA", 3 },
                               { "irBOn", 0 },
                               { "eqLpf", 7000 },
-                              { "output", -3 } }));
+                              { "output", -3.5f } }));
 
     rows.push_back (record ("Fading Signal", cat::shoegazeAndDreamPop,
                             "A faint clean-pedal lift into the void amp's moving filter, an open-back cabinet "
@@ -271,7 +271,7 @@ void addSignatureRows (Rows& rows)
                               { "morph", 40 },
                               { "irBLevel", -3 },
                               { "irWidth", 170 },
-                              { "output", -1.5f } }));
+                              { "output", 1.5f } }));
 
     rows.push_back (record ("Heavy Weather", cat::metalAndHighGain,
                             "The crunch pedal as a tight boost into the titan amp, a modern 4x12 with a rumble of "
@@ -281,7 +281,7 @@ void addSignatureRows (Rows& rows)
                               { "bias", 15 },     { "oversampling", 2 }, { "tightOn", 1 },      { "tightFreq", 120 },
                               { "ampModel", 4 },  { "ampGain", 60 },     { "bass", 2 },         { "mid", -2 },
                               { "treble", 1 },    { "presence", 50 },    { "irA", 2 },          { "irB", 8 },
-                              { "morph", 12 },    { "gateOn", 1 },       { "gateThresh", -52 }, { "output", -6 } }));
+                              { "morph", 12 },    { "gateOn", 1 },       { "gateThresh", -52 }, { "output", -8 } }));
 
     rows.push_back (record ("Event Horizon", cat::experimental,
                             "Tube-pedal drive into the void amp, the dark cabinet pulled into the event horizon: "
@@ -303,7 +303,7 @@ void addSignatureRows (Rows& rows)
                               { "irWidth", 180 },
                               { "gateOn", 1 },
                               { "gateThresh", -60 },
-                              { "output", -4.5f } }));
+                              { "output", -2 } }));
 
     rows.push_back (record ("Black Star", cat::experimental,
                             "Saturated fuzz into the velvet amp, collapsing from a dark cabinet into the black star's "
@@ -326,7 +326,7 @@ void addSignatureRows (Rows& rows)
                               { "gateOn", 1 },
                               { "gateThresh", -58 },
                               { "eqHpf", 50 },
-                              { "output", -6 } }));
+                              { "output", -6.5f } }));
 
     rows.push_back (record ("Lunar Cathedral", cat::experimental,
                             "A barely driven clean pedal into the glass amp with no cabinet at all: the lunar "
@@ -345,7 +345,7 @@ void addSignatureRows (Rows& rows)
                               { "morph", 50 },
                               { "irLowCut", 120 },
                               { "irWidth", 200 },
-                              { "output", 0 } }));
+                              { "output", -1 } }));
 
     rows.push_back (record ("Other Side", cat::experimental,
                             "Broken-pedal sputter into the void amp, a vintage 2x12 haunted by the distant "
@@ -368,7 +368,7 @@ void addSignatureRows (Rows& rows)
                               { "irWidth", 160 },
                               { "gateOn", 1 },
                               { "gateThresh", -56 },
-                              { "output", -5 } }));
+                              { "output", -4 } }));
 
     rows.push_back (record ("The Cindral", cat::experimental,
                             "Everything at once: folding abyss drive, iron amp, fractured tunnel and black star at "
