@@ -5,6 +5,8 @@ foreach(layer IN LISTS CINDRAL_LAYERS)
   file(GLOB_RECURSE layer_sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/${layer}/*.cpp ${CMAKE_SOURCE_DIR}/${layer}/*.h)
   list(APPEND CINDRAL_SOURCES ${layer_sources})
+  # Compiled with the JUCE modules, whose FFT calls it takes over.
+  list(FILTER CINDRAL_SOURCES EXCLUDE REGEX "/dsp/fftw/")
 endforeach()
 
 add_library(cindral STATIC ${CINDRAL_SOURCES})

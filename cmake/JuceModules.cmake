@@ -3,7 +3,12 @@
 # sees the same module definitions and include paths.
 function(cindral_add_juce_library target)
   cmake_parse_arguments(ARG "" "" "DEFINITIONS" ${ARGN})
-  add_library(${target} STATIC)
+  add_library(${target} STATIC ${CMAKE_SOURCE_DIR}/dsp/fftw/FftwOutOfPlace.cpp)
+  # JUCE's in-place FFTW transforms are redirected to out-of-place ones, which
+  # do not allocate while they run.
+  target_link_options(${target} INTERFACE
+    "LINKER:--wrap=fftwf_plan_dft_r2c_1d,--wrap=fftwf_plan_dft_c2r_1d"
+    "LINKER:--wrap=fftwf_execute_dft_r2c,--wrap=fftwf_execute_dft_c2r,--wrap=fftwf_destroy_plan")
   target_link_libraries(${target}
     PRIVATE
       juce::juce_audio_utils
@@ -11,7 +16,6 @@ function(cindral_add_juce_library target)
     PUBLIC
       juce::juce_recommended_config_flags
       PkgConfig::CODECS
-      juce::pkgconfig_JUCE_IMG_LINUX_DEPS
       PkgConfig::FFTW
       ${FFTW_THREADS_LIB})
   # juce_graphics uses the system PNG and JPEG libraries on Linux; only JUCE's
