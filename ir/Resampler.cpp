@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace cindral::ir
 {
@@ -59,42 +60,46 @@ juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& input, double
     const int outLength = std::max (1, static_cast<int> (std::ceil (n * toRate / fromRate)));
     juce::AudioBuffer<float> output (input.getNumChannels(), outLength);
 
-    for (int ch = 0; ch < input.getNumChannels(); ++ch)
+    const double stepSin = std::sin (step), stepCos = std::cos (step);
+    std::vector<double> weights (static_cast<size_t> (2.0 * halfWidth) + 3);
+
+    for (int outIndex = 0; outIndex < outLength; ++outIndex)
     {
-        const auto* x = input.getReadPointer (ch);
-        auto* y = output.getWritePointer (ch);
-        for (int outIndex = 0; outIndex < outLength; ++outIndex)
+        const double m = outIndex / ratio;
+        const int first = std::max (0, static_cast<int> (std::floor (m - halfWidth)));
+        const int last = std::min (static_cast<int> (std::ceil (m + halfWidth)), n - 1);
+
+        // The kernel is the same for every channel. sin(step * (k - m)) advances
+        // by a fixed angle per tap: rotate instead of calling sin for every tap.
+        const double startAngle = step * (first - m);
+        double s = std::sin (startAngle), c = std::cos (startAngle);
+        for (int k = first; k <= last; ++k)
         {
-            const double m = outIndex / ratio;
-            const int first = std::max (0, static_cast<int> (std::floor (m - halfWidth)));
-            const int last = std::min (static_cast<int> (std::ceil (m + halfWidth)), n - 1);
-
-            // sin(step * (k - m)) advances by a fixed angle per tap: rotate instead
-            // of calling sin for every tap.
-            const double startAngle = step * (first - m);
-            double s = std::sin (startAngle), c = std::cos (startAngle);
-            const double stepSin = std::sin (step), stepCos = std::cos (step);
-
-            double sum = 0.0;
-            for (int k = first; k <= last; ++k)
+            const double offset = k - m;
+            const double d = std::abs (offset) / halfWidth;
+            double weight = 0.0;
+            if (d < 1.0)
             {
-                const double offset = k - m;
-                const double d = std::abs (offset) / halfWidth;
-                if (d < 1.0)
-                {
-                    const double angle = step * offset;
-                    const double sinc = std::abs (angle) < 1.0e-9 ? 1.0 : s / angle;
-                    const double position = d * windowResolution;
-                    const auto index = static_cast<size_t> (position);
-                    const double frac = position - static_cast<double> (index);
-                    const double window = w[index] + frac * (w[index + 1] - w[index]);
-                    sum += static_cast<double> (x[k]) * kernelCutoff * sinc * window;
-                }
-                const double nextS = s * stepCos + c * stepSin;
-                c = c * stepCos - s * stepSin;
-                s = nextS;
+                const double angle = step * offset;
+                const double sinc = std::abs (angle) < 1.0e-9 ? 1.0 : s / angle;
+                const double position = d * windowResolution;
+                const auto index = static_cast<size_t> (position);
+                const double frac = position - static_cast<double> (index);
+                weight = kernelCutoff * sinc * (w[index] + frac * (w[index + 1] - w[index]));
             }
-            y[outIndex] = static_cast<float> (sum);
+            weights[static_cast<size_t> (k - first)] = weight;
+            const double nextS = s * stepCos + c * stepSin;
+            c = c * stepCos - s * stepSin;
+            s = nextS;
+        }
+
+        for (int ch = 0; ch < input.getNumChannels(); ++ch)
+        {
+            const auto* x = input.getReadPointer (ch) + first;
+            double sum = 0.0;
+            for (int k = 0; k <= last - first; ++k)
+                sum += static_cast<double> (x[k]) * weights[static_cast<size_t> (k)];
+            output.setSample (ch, outIndex, static_cast<float> (sum));
         }
     }
     return output;
