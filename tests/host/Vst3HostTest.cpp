@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -439,6 +441,75 @@ namespace
                 << change.name << " came back at its default";
 
         first->releaseResources();
+    }
+
+    TEST_F (Vst3Host, ProcessesAtOtherSampleRates)
+    {
+        auto plugin = freshInstance();
+        ASSERT_NE (plugin, nullptr);
+        PluckSource source;
+        juce::AudioBuffer<float> buffer (2, hostBlock);
+
+        for (const auto rate : { 44100.0, 96000.0, 48000.0 })
+        {
+            plugin->prepareToPlay (rate, hostBlock);
+            EXPECT_EQ (plugin->getLatencySamples(), oversamplerLatency()) << "at " << rate << " Hz";
+            EXPECT_TRUE (runBlocks (*plugin, source, buffer, 50, hostBlock).allFinite) << "at " << rate << " Hz";
+            plugin->releaseResources();
+        }
+    }
+
+    TEST_F (Vst3Host, IgnoresDamagedStates)
+    {
+        auto plugin = freshInstance();
+        ASSERT_NE (plugin, nullptr);
+        parameter (*plugin, "Input Gain").setValueNotifyingHost (0.8f);
+        const auto before = pluginStateOf (*plugin);
+        ASSERT_NE (before, nullptr);
+
+        auto chunkWith = [] (std::initializer_list<juce::uint8> header, const char* text)
+        {
+            juce::MemoryBlock chunk (header.begin(), header.size());
+            chunk.append (text, std::strlen (text));
+            return chunk;
+        };
+
+        juce::MemoryBlock otherRoot;
+        juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SomethingElse"), otherRoot);
+
+        struct Case
+        {
+            const char* name;
+            juce::MemoryBlock chunk;
+        };
+
+        const Case cases[] = {
+            { "too short", chunkWith ({ 0x56, 0x43, 0x32 }, "") },
+            { "wrong magic", chunkWith ({ 1, 2, 3, 4, 20, 0, 0, 0 }, "<QRLState/>\0") },
+            { "zero length", chunkWith ({ 0x56, 0x43, 0x32, 0x21, 0, 0, 0, 0, 0 }, "") },
+            { "not XML", chunkWith ({ 0x56, 0x43, 0x32, 0x21, 15, 0, 0, 0 }, "this is no XML\0") },
+            { "another root", otherRoot },
+        };
+
+        for (const auto& c : cases)
+        {
+            juce::XmlElement hostXml ("VST3PluginState");
+            hostXml.createNewChildElement ("IComponent")->addTextElement (c.chunk.toBase64Encoding());
+            juce::MemoryBlock hostState;
+            juce::AudioProcessor::copyXmlToBinary (hostXml, hostState);
+            plugin->setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
+
+            const auto after = pluginStateOf (*plugin);
+            ASSERT_NE (after, nullptr) << c.name;
+            EXPECT_EQ (storedValuesOf (*after), storedValuesOf (*before)) << c.name;
+            EXPECT_EQ (after->getStringAttribute ("presetKey"), before->getStringAttribute ("presetKey")) << c.name;
+        }
+
+        plugin->prepareToPlay (hostRate, hostBlock);
+        PluckSource source;
+        juce::AudioBuffer<float> buffer (2, hostBlock);
+        EXPECT_TRUE (runBlocks (*plugin, source, buffer, 10, hostBlock).allFinite);
+        plugin->releaseResources();
     }
 
     TEST_F (Vst3Host, ListsTheFactoryPresetsAsPrograms)
