@@ -88,7 +88,7 @@ bool AudioFileSink::write (const juce::AudioBuffer<float>& block, int start, int
         {
             const float magnitude = std::abs (data[i]);
             peakLevel = std::max (peakLevel, magnitude);
-            if (magnitude > 1.0f)
+            if (integerEncoding && magnitude > 1.0f)
                 ++clipped;
         }
     }

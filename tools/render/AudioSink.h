@@ -60,7 +60,6 @@ public:
     // Level of what was written, before any conversion to integers.
     float peak() const noexcept { return peakLevel; }
     juce::int64 clippedSamples() const noexcept { return clipped; }
-    bool clips() const noexcept { return integerEncoding; }
 
 private:
     AudioFileSink (const juce::File& target, bool writesIntegers);

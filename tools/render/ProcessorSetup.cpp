@@ -88,8 +88,12 @@ bool configureProcessor (CindralProcessor& processor, const Options& options, ju
 {
     const auto cwd = juce::File::getCurrentWorkingDirectory();
 
-    if (options.stateFile.isNotEmpty() && !loadStateFile (processor, cwd.getChildFile (options.stateFile), error))
-        return false;
+    if (options.stateFile.isNotEmpty())
+    {
+        if (!loadStateFile (processor, cwd.getChildFile (options.stateFile), error))
+            return false;
+        notes.addArray (processor.getLibrary().loadNotes());
+    }
     if (options.presetName.isNotEmpty() && !loadPresetNamed (processor, options.presetName, notes, error))
         return false;
     if (options.presetFile.isNotEmpty() &&

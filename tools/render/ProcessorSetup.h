@@ -9,7 +9,8 @@ namespace cindral::render
 // Brings a fresh processor to the sound the options ask for, in this order:
 // the state or preset, then the user impulse responses, then every --set in
 // the order given. Notes the user should see on success (a preset's load
-// notes) are added to `notes`. Message thread.
+// notes, user impulse responses a state names but could not find) are added
+// to `notes`. Message thread.
 bool configureProcessor (CindralProcessor& processor, const Options& options, juce::StringArray& notes,
                          juce::String& error);
 
