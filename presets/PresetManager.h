@@ -123,7 +123,8 @@ private:
 
     mutable juce::CriticalSection lock;
     CurrentPreset current;
-    std::atomic<int> program{ 0 };
+    std::atomic<int> program{ 0 }; // hosts may ask for the program from any thread
+    static_assert (std::atomic<int>::is_always_lock_free);
 
     std::optional<UnsavedEdits> unsavedEdits;
     juce::String message;
