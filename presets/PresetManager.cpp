@@ -187,7 +187,7 @@ void PresetManager::rememberUnsavedEdits()
     edits.preset = currentPreset();
     edits.values = normalisedValues (false);
     if (hooks.captureExtras)
-        edits.extras = hooks.captureExtras();
+        edits.extras = hooks.captureExtras().createCopy(); // a product may hand out its live tree
     unsavedEdits = std::move (edits);
 }
 

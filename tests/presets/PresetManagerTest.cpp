@@ -109,9 +109,11 @@ TEST (PresetManager, UnsavedEditsComeBackWithTheBaselineTheyWereLeftWith)
     auto& m = *h.manager;
     m.loadFactory (1);
     h.processor.setReal ("drive", 20.0f);
+    h.moduleState.setProperty ("ir", "when left", nullptr);
     ASSERT_TRUE (m.isModified());
 
     m.loadFactory (2);
+    h.moduleState.setProperty ("ir", "changed since", nullptr);
     EXPECT_TRUE (m.hasUnsavedEdits());
     m.loadFactory (4); // leaving an unchanged preset keeps the earlier edits
     EXPECT_TRUE (m.hasUnsavedEdits());
@@ -122,6 +124,7 @@ TEST (PresetManager, UnsavedEditsComeBackWithTheBaselineTheyWereLeftWith)
     EXPECT_EQ (m.currentKey(), "factory:Crunchy");
     EXPECT_EQ (h.processor.real ("drive"), 20.0f);
     EXPECT_EQ (h.processor.real ("level"), -6.0f);
+    EXPECT_EQ (h.moduleState.getProperty ("ir").toString(), "when left");
     EXPECT_TRUE (m.isModified());
     EXPECT_EQ (m.lastMessage(), "Unsaved edits restored.");
     EXPECT_EQ (m.currentProgram(), 4);
@@ -486,5 +489,23 @@ TEST (PresetManager, ListingSkipsFilesThatFailToRead)
     EXPECT_EQ (entries.back().file, h.userFile ("Good.TLPRESET").getFullPathName());
     EXPECT_EQ (entries.front().author, "Tarnlight");
     EXPECT_EQ (h.manager->indexOfKey ("user:Good.TLPRESET"), 5);
+}
+TEST (PresetManager, UserFilesAreReadWithTheProductsParameterRule)
+{
+    ManagerHarness h;
+    h.ownFolder.write ("User Presets/Bypass only.tlpreset",
+                       presetText (validRoot(), "<Info name=\"Bypass only\" category=\"x\"/>",
+                                   "<Parameters><Param id=\"bypass\" value=\"1\"/></Parameters>"));
+    EXPECT_EQ (h.manager->findEntry ("user:Bypass only.tlpreset"), nullptr);
+
+    qrl::presets::PresetData data;
+    juce::String error;
+    EXPECT_FALSE (
+        qrl::presets::readPresetFile (h.userFile ("Bypass only.tlpreset"), h.manager->expectation(), data, error));
+    EXPECT_EQ (error, "The preset contains no parameter of this plugin.");
+
+    const auto result = h.manager->importPreset (h.userFile ("Bypass only.tlpreset"));
+    EXPECT_EQ (result.code, PresetResult::invalid);
+    EXPECT_EQ (result.message, "The preset contains no parameter of this plugin.");
 }
 } // namespace
