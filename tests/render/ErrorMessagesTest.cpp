@@ -17,6 +17,8 @@ protected:
         ASSERT_TRUE (file ("out").createDirectory());
         ASSERT_TRUE (file ("not-audio.wav").replaceWithText ("these are words, not samples"));
         ASSERT_TRUE (file ("a-file").replaceWithText ("x"));
+        ASSERT_TRUE (rendertest::writeWav (file ("slow.wav"), rendertest::testSignal (1, 400, 4000.0), 4000.0));
+        ASSERT_TRUE (rendertest::writeWav (file ("empty.wav"), juce::AudioBuffer<float> (2, 0), 48000.0));
     }
 
     juce::File input() const { return file ("in.wav"); }
@@ -38,6 +40,8 @@ TEST_F (ErrorMessages, EachFaultHasItsMessageAnExitCodeAndLeavesNoOutput)
         { { path ("not-audio.wav"), outFile },
           exitFailure,
           "Cannot read " + path ("not-audio.wav") + ": not a supported audio file (use WAV, AIFF or FLAC)" },
+        { { path ("slow.wav"), outFile }, exitFailure, "Unsupported sample rate (4000 Hz)" },
+        { { path ("empty.wav"), outFile }, exitFailure, "The input file contains no audio: " + path ("empty.wav") },
         { { in(), outFile, "--preset", "No Such Preset" },
           exitFailure,
           "Unknown preset: No Such Preset (see --list-presets)" },

@@ -127,6 +127,31 @@ TEST_F (RenderFixture, BypassedRenderReturnsTheInputSampleForSample)
     EXPECT_EQ (differingSamples (rendered.samples, original.samples), 0);
 }
 
+TEST_F (RenderFixture, FilesWithMoreChannelsRenderTheirFirstTwo)
+{
+    const double rate = 48000.0;
+    const auto wide = rendertest::testSignal (3, 6000, rate);
+    juce::AudioBuffer<float> firstTwo (2, 6000);
+    for (int ch = 0; ch < 2; ++ch)
+        firstTwo.copyFrom (ch, 0, wide, ch, 0, 6000);
+    ASSERT_TRUE (rendertest::writeWav (file ("wide.wav"), wide, rate));
+    ASSERT_TRUE (rendertest::writeWav (file ("two.wav"), firstTwo, rate));
+
+    const auto outcome =
+        rendertest::run ({ file ("wide.wav").getFullPathName(), file ("wide-out.wav").getFullPathName() });
+    ASSERT_EQ (outcome.code, exitSuccess) << outcome.err;
+    EXPECT_NE (outcome.err.find ("the input has 3 channels; the first two are rendered"), std::string::npos);
+    ASSERT_EQ (
+        rendertest::run ({ file ("two.wav").getFullPathName(), file ("two-out.wav").getFullPathName(), "-q" }).code,
+        exitSuccess);
+
+    rendertest::AudioFile a, b;
+    ASSERT_TRUE (rendertest::readAudioFile (file ("wide-out.wav"), a));
+    ASSERT_TRUE (rendertest::readAudioFile (file ("two-out.wav"), b));
+    ASSERT_EQ (a.samples.getNumChannels(), 2);
+    EXPECT_EQ (differingSamples (a.samples, b.samples), 0);
+}
+
 TEST_F (RenderFixture, MonoFileRendersToStereoAndReportsTheLatency)
 {
     const auto in = file ("mono.wav");

@@ -219,7 +219,8 @@ Usage:
   cindral-render --list-presets          list the factory and user presets (index, name, category)
   cindral-render --list-irs              list the 25 impulse-response choices of IR A and IR B
   cindral-render --export-ir NAME [--rate R] OUT
-                                         write a factory impulse response as the processor plays it
+                                         write a factory impulse response (name or index) as the
+                                         processor plays it, shaped by irLength and irNormalise
   cindral-render --info FILE.tlpreset    show a preset file's name, category, author, description and values
 
 Sound:
