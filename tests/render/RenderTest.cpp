@@ -64,6 +64,11 @@ struct Case
     int numSamples;
 };
 
+void PrintTo (const Case& c, std::ostream* os)
+{
+    *os << c.channels << " ch, " << c.rate << " Hz, blocks of " << c.blockSize << ", " << c.numSamples << " samples";
+}
+
 class RenderMatchesHandProcessing : public RenderFixture, public ::testing::WithParamInterface<Case>
 {
 };
