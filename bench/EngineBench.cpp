@@ -173,6 +173,8 @@ int main (int argc, char** argv)
     row ("all stages on, two long responses",
          [&] (int factor) { return engineFactor (allStagesOn (factor), longSeconds); });
 
+    if (only == 6)
+        std::printf ("cabinet alone, cabinet-length responses: %.1f\n", cabinetFactor (cabinetSeconds));
     if (only != 0)
         return 0;
     std::printf ("\nCabinet stage alone (both convolvers, cuts, width, mix)\n");
