@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace
@@ -349,5 +351,40 @@ TEST (CabinetStage, CutFrequenciesGlideGeometrically)
         EXPECT_NEAR (std::log (500.0 / double (stage->lowCutFrequency())), lowDistance, 1.0e-5) << k;
         EXPECT_NEAR (std::log (4000.0 / double (stage->highCutFrequency())), highDistance, 1.0e-5) << k;
     }
+}
+// A builder thread keeps handing new responses to both slots while blocks are
+// processed; every one is taken and the output stays finite (run under the
+// thread sanitizer as well).
+TEST (CabinetStage, ResponsesArrivingDuringProcessingAreAllTaken)
+{
+    auto stage = stageWith ({}, {});
+    auto p = cabinetParams();
+    p.morph = 0.5f;
+    std::atomic<bool> done{ false };
+
+    std::thread builder (
+        [&]
+        {
+            for (int i = 0; i < 40; ++i)
+                handOver (stage->handoff (i % 2), decayingNoise (1 + i % 2, 500 + 37 * i, rate, 0.005, i), rate);
+            done = true;
+        });
+
+    Block block (256);
+    int64_t position = 0;
+    bool finite = true;
+    while (!done || stage->handoff (0).state() != IrHandoff::empty || stage->handoff (1).state() != IrHandoff::empty)
+    {
+        block.fill (position);
+        position += 256;
+        block.run (*stage, p);
+        for (size_t i = 0; i < 256; ++i)
+            finite = finite && std::isfinite (block.left[i]) && std::isfinite (block.right[i]);
+        std::this_thread::yield();
+    }
+    builder.join();
+    EXPECT_TRUE (finite);
+    EXPECT_TRUE (stage->slotHasIr (0));
+    EXPECT_TRUE (stage->slotHasIr (1));
 }
 } // namespace
