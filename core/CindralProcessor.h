@@ -35,6 +35,9 @@ public:
     // failure returns false with the library's message and changes nothing.
     bool loadUserIr (int slot, const juce::File& file, juce::String& error);
 
+    // Any thread: what the IR builder is asked to play in slot 0 or 1.
+    IrRequest irRequest (int slot) const noexcept { return raw.irRequest (slot); }
+
     // For the editor's meters, status view and IR displays.
     Engine& getEngine() noexcept { return engine; }
     IrLibrary& getLibrary() noexcept { return library; }

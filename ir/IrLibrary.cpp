@@ -1,11 +1,9 @@
 #include "ir/IrLibrary.h"
 
-#include "ir/Cabinet.h"
 #include "ir/Catalogue.h"
+#include "ir/FactoryResponse.h"
 #include "ir/IrAnalysis.h"
-#include "ir/IrShaping.h"
 #include "ir/Resampler.h"
-#include "ir/Space.h"
 
 #include <chrono>
 #include <cmath>
@@ -133,12 +131,7 @@ int IrLibrary::buildSlot (int slot, const Request& request, double sampleRate)
 
     if (working.getNumSamples() > 0)
     {
-        ir::trimStart (working, -60.0, 4);
-        ir::applyLength (working, request.length, sampleRate);
-        ir::normalise (working, ir::normaliseModeFromIndex (request.normaliseMode), sampleRate,
-                       snapshot->sourceSampleRate);
-
-        if (ir::isPlayable (working))
+        if (ir::shapeResponse (working, request, sampleRate, snapshot->sourceSampleRate))
         {
             ir::analyse (working, sampleRate, *snapshot);
         }
@@ -163,12 +156,8 @@ IrLibrary::SharedBuffer IrLibrary::factoryResponse (int choiceIndex, double samp
     if (const auto found = factoryCache.find (key); found != factoryCache.end())
         return found->second;
 
-    const int catalogueIndex = ir::catalogueIndexForChoice (choiceIndex);
-    auto response = ir::isSpaceEntry (catalogueIndex) ? ir::makeSpace (catalogueIndex, sampleRate)
-                                                      : ir::makeCabinet (catalogueIndex, sampleRate);
-    ir::prepareFactoryResponse (response, sampleRate);
-
-    auto shared = std::make_shared<const juce::AudioBuffer<float>> (std::move (response));
+    auto shared =
+        std::make_shared<const juce::AudioBuffer<float>> (ir::synthesiseFactoryResponse (choiceIndex, sampleRate));
     factoryCache.emplace (key, shared);
     return shared;
 }

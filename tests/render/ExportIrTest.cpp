@@ -45,7 +45,7 @@ TEST_F (RenderFixture, ExportedResponseIsTheBuildersResponseInFloat)
         EXPECT_TRUE (exported.floatingPoint);
         EXPECT_EQ (exported.sampleRate, c.rate);
 
-        const auto expected = buildFactoryResponse (c.choice, c.rate, { c.irLength / 100.0f, 0 });
+        const auto expected = buildFactoryResponse (c.choice, c.rate, { c.choice, c.irLength / 100.0f, 0 });
         ASSERT_EQ (exported.samples.getNumChannels(), expected.getNumChannels());
         ASSERT_EQ (exported.samples.getNumSamples(), expected.getNumSamples());
         for (int ch = 0; ch < expected.getNumChannels(); ++ch)

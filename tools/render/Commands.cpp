@@ -122,7 +122,7 @@ namespace
                 return exitFailure;
 
             const double rate = options.sampleRate;
-            const auto response = buildFactoryResponse (choice, rate, irShapeFromParameters (processor()));
+            const auto response = buildFactoryResponse (choice, rate, processor().irRequest (0));
             if (response.getNumSamples() == 0)
                 return fail ("The impulse response could not be built");
 

@@ -2,24 +2,10 @@
 
 #include "tools/render/ParameterText.h"
 
-#include "ir/Cabinet.h"
-#include "ir/Catalogue.h"
-#include "ir/IrShaping.h"
-#include "ir/Space.h"
-
-#include <cmath>
+#include "ir/FactoryResponse.h"
 
 namespace cindral::render
 {
-namespace
-{
-    float realValue (juce::AudioProcessor& processor, const char* id, float fallback)
-    {
-        auto* parameter = findParameter (processor, id);
-        return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : fallback;
-    }
-} // namespace
-
 int irChoiceForName (juce::AudioProcessor& processor, const juce::String& nameOrIndex)
 {
     const auto* choice = dynamic_cast<juce::AudioParameterChoice*> (findParameter (processor, "irA"));
@@ -35,29 +21,10 @@ int irChoiceForName (juce::AudioProcessor& processor, const juce::String& nameOr
     return choice->choices.indexOf (text, true);
 }
 
-IrShape irShapeFromParameters (juce::AudioProcessor& processor)
+juce::AudioBuffer<float> buildFactoryResponse (int choiceIndex, double sampleRate, const IrRequest& shape)
 {
-    IrShape shape;
-    const float lengthPercent = realValue (processor, "irLength", 100.0f);
-    shape.length = juce::jlimit (0.05f, 1.0f, std::round (lengthPercent * 10.0f) / 1000.0f);
-    shape.normaliseMode =
-        juce::jlimit (0, 2, static_cast<int> (std::lround (realValue (processor, "irNormalise", 0.0f))));
-    return shape;
-}
-
-juce::AudioBuffer<float> buildFactoryResponse (int choiceIndex, double sampleRate, const IrShape& shape)
-{
-    if (!ir::isFactoryChoice (choiceIndex))
-        return {};
-
-    const int row = ir::catalogueIndexForChoice (choiceIndex);
-    auto response = ir::isSpaceEntry (row) ? ir::makeSpace (row, sampleRate) : ir::makeCabinet (row, sampleRate);
-    ir::prepareFactoryResponse (response, sampleRate);
-
-    ir::trimStart (response, -60.0, 4);
-    ir::applyLength (response, shape.length, sampleRate);
-    ir::normalise (response, ir::normaliseModeFromIndex (shape.normaliseMode), sampleRate, sampleRate);
-    if (!ir::isPlayable (response))
+    auto response = ir::synthesiseFactoryResponse (choiceIndex, sampleRate);
+    if (response.getNumSamples() == 0 || !ir::shapeResponse (response, shape, sampleRate, sampleRate))
         return {};
     return response;
 }
