@@ -47,9 +47,9 @@ TEST (IrHandoff, AnUntakenResponseIsReplacedAndHandedBackToTheBuilder)
     EXPECT_FALSE (handoff.tryTake ([] (juce::AudioBuffer<float>&, double) {}));
 }
 
-// One builder, one audio thread, no pauses: every response the audio thread
-// takes is whole (one number throughout, with its own rate), numbers only
-// grow, and the last one always arrives.
+// One builder, one audio thread: every response the audio thread takes is
+// whole (one number throughout, with its own rate), numbers only grow, and the
+// last one always arrives.
 TEST (IrHandoff, ConcurrentWritesAndTakesNeverTearAResponse)
 {
     IrHandoff handoff;
@@ -62,6 +62,9 @@ TEST (IrHandoff, ConcurrentWritesAndTakesNeverTearAResponse)
             {
                 auto response = numbered (id);
                 handoff.write (response, 1000.0 + id);
+                // Now and then let the audio thread catch up, so that takes and writes interleave.
+                while (id % 100 == 0 && handoff.state() != IrHandoff::empty)
+                    std::this_thread::yield();
             }
         });
 
@@ -86,6 +89,6 @@ TEST (IrHandoff, ConcurrentWritesAndTakesNeverTearAResponse)
     builder.join();
     EXPECT_TRUE (whole);
     EXPECT_EQ (newest, last);
-    EXPECT_GT (taken, 1);
+    EXPECT_GE (taken, last / 100);
 }
 } // namespace
