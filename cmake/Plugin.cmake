@@ -1,7 +1,6 @@
 juce_add_plugin(TarnlightCindral
   PRODUCT_NAME "Tarnlight Cindral"
   COMPANY_NAME "Tarnlight"
-  COMPANY_WEBSITE "https://tarnlight.com"
   VERSION ${PROJECT_VERSION}
   PLUGIN_MANUFACTURER_CODE Tarn
   PLUGIN_CODE Cndr
