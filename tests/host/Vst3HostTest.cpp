@@ -515,19 +515,22 @@ namespace
     TEST_F (Vst3Host, ListsTheFactoryPresetsAsPrograms)
     {
         ASSERT_NE (shared, nullptr) << sharedError;
-        const auto programs = shared->getNumPrograms();
-        ASSERT_GE (programs, 1);
+        ASSERT_EQ (shared->getNumPrograms(), 121);
+        EXPECT_EQ (shared->getCurrentProgram(), 0);
 
-        // A single program means the factory table is not compiled in; once it
-        // is, the list starts with the default preset.
-        if (programs > 1)
-        {
-            EXPECT_EQ (shared->getProgramName (0), "Default");
-            EXPECT_EQ (shared->getCurrentProgram(), 0);
+        const std::pair<int, const char*> named[] = {
+            { 0, "Default" },     { 1, "Glass Morning" }, { 6, "Midnight Drive" },    { 20, "The Cindral" },
+            { 25, "Quack Funk" }, { 83, "Cold Steel" },   { 112, "Periphery Shift" }, { 116, "Bone Crusher" },
+        };
+        for (const auto& [index, name] : named)
+            EXPECT_EQ (shared->getProgramName (index), juce::String (name)) << "program " << index;
 
-            for (int i = 0; i < programs; ++i)
-                EXPECT_TRUE (shared->getProgramName (i).isNotEmpty()) << "program " << i << " has no name";
-        }
+        juce::StringArray names;
+        for (int i = 0; i < shared->getNumPrograms(); ++i)
+            names.add (shared->getProgramName (i));
+        names.removeEmptyStrings();
+        names.removeDuplicates (false);
+        EXPECT_EQ (names.size(), 121) << "every program has its own, non-empty name";
     }
 
     TEST_F (Vst3Host, LoadsAFactoryPresetOnAProgramChange)
