@@ -1,6 +1,8 @@
 #include "content/FactoryPresets.h"
 #include "core/Parameters.h"
 
+#include "support/BareProcessor.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,30 +10,12 @@
 namespace
 {
 // The product's parameter layout on a bare processor, so the table can be checked against the real ranges.
-struct LayoutProcessor : juce::AudioProcessor
+struct LayoutProcessor : cindraltest::LayoutProcessor
 {
     LayoutProcessor()
-        : state (*this, nullptr, "QRLState", cindral::createParameterLayout())
+        : cindraltest::LayoutProcessor (cindral::createParameterLayout())
     {
     }
-    const juce::String getName() const override { return {}; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState state;
 };
 
 bool isStepped (const juce::RangedAudioParameter& parameter)

@@ -1,37 +1,19 @@
 #include "core/FormattedParameters.h"
 #include "core/Parameters.h"
 
+#include "support/BareProcessor.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-// Holds the product's layout so parameters can be looked up by ID.
-struct LayoutHolder : juce::AudioProcessor
+// The product's layout on a bare processor, so parameters can be looked up by ID.
+struct LayoutHolder : cindraltest::LayoutProcessor
 {
     LayoutHolder()
-        : state (*this, nullptr, "QRLState", cindral::createParameterLayout())
+        : cindraltest::LayoutProcessor (cindral::createParameterLayout())
     {
     }
-    const juce::String getName() const override { return {}; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::RangedAudioParameter& get (const char* id) { return *state.getParameter (id); }
-
-    juce::AudioProcessorValueTreeState state;
 };
 
 struct TextCase

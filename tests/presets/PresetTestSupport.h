@@ -3,6 +3,8 @@
 #include "presets/PresetFile.h"
 #include "presets/PresetManager.h"
 
+#include "support/BareProcessor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <fcntl.h>
@@ -14,7 +16,7 @@
 namespace presettest
 {
 // A small processor with the kinds of parameter presets deal with: plain, skewed, bool, choice, bypass.
-class TestProcessor : public juce::AudioProcessor
+class TestProcessor : public cindraltest::BareProcessor
 {
 public:
     TestProcessor()
@@ -38,23 +40,6 @@ public:
         layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID{ "bypass", 1 }, "Bypass", false));
         return layout;
     }
-
-    const juce::String getName() const override { return "Test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::RangedAudioParameter& parameter (const juce::String& id) { return *parameters.getParameter (id); }
 

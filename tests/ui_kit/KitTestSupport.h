@@ -3,6 +3,8 @@
 // Shared fixtures of the UI kit tests: a small processor with a parameter tree,
 // a gesture counter, synthesised mouse events and offscreen rendering.
 
+#include "support/BareProcessor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -11,7 +13,7 @@
 
 namespace kittest
 {
-class TestProcessor : public juce::AudioProcessor
+class TestProcessor : public cindraltest::BareProcessor
 {
 public:
     TestProcessor()
@@ -38,23 +40,6 @@ public:
         layout.add (std::make_unique<AudioParameterBool> (ParameterID{ "bypass", 1 }, "Bypass", true));
         return layout;
     }
-
-    const juce::String getName() const override { return "KitTest"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState state;
 };
