@@ -2,6 +2,7 @@
 
 #include "presets/SafeXml.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qrl::state
@@ -22,11 +23,19 @@ std::unique_ptr<juce::XmlElement> readChunk (const void* data, int size)
     if (length <= 0)
         return nullptr;
 
+    // The text ends at the length field, the data or a zero byte, whichever
+    // comes first, and must be well-formed UTF-8: the framework's strings step
+    // over a cut-off character and read on past their end.
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto* end = std::find (text, text + juce::jmin (size - 8, length), '\0');
+    const auto textBytes = static_cast<int> (end - text);
+    if (!juce::CharPointer_UTF8::isValidString (text, textBytes))
+        return nullptr;
+
     // The framework's parser recurses and would follow a document type
     // declaration; host data goes through the guarded one.
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (size - 8, length));
     juce::String error;
-    return presets::parseXmlSafely (text, error);
+    return presets::parseXmlSafely (juce::String::fromUTF8 (text, textBytes), error);
 }
 
 namespace

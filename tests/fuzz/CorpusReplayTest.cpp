@@ -1,0 +1,154 @@
+#include "fuzz/FuzzEntries.h"
+
+#include "core/CindralProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::File corpusRoot = juce::File (CINDRAL_SOURCE_DIR).getChildFile ("tests/fuzz/corpus");
+
+juce::MemoryBlock corpusInput (const juce::String& target, const juce::String& name)
+{
+    juce::MemoryBlock bytes;
+    EXPECT_TRUE (corpusRoot.getChildFile (target).getChildFile (name).loadFileAsData (bytes)) << target << "/" << name;
+    return bytes;
+}
+
+cindral::fuzz::Outcome run (const juce::String& target, const juce::MemoryBlock& bytes)
+{
+    const auto entry = cindral::fuzz::entryNamed (target);
+    return entry (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
+}
+
+// The entries' shared processor goes before the test main shuts JUCE down.
+struct SharedProcessorCleanup : ::testing::Environment
+{
+    void TearDown() override { cindral::fuzz::finishProcess(); }
+};
+const auto* const cleanup = ::testing::AddGlobalTestEnvironment (new SharedProcessorCleanup);
+
+class FuzzCorpus : public ::testing::Test
+{
+protected:
+    void SetUp() override { cindral::fuzz::prepareProcess(); }
+};
+
+// Every seed and every input a fuzzer once broke the product with, through the fuzzers' own entries.
+TEST_F (FuzzCorpus, EveryInputRunsCleanly)
+{
+    std::size_t count = 0;
+    const auto* entries = cindral::fuzz::allEntries (count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const auto folder = corpusRoot.getChildFile (entries[i].name);
+        const auto files = folder.findChildFiles (juce::File::findFiles, false);
+        EXPECT_FALSE (files.isEmpty()) << "no corpus in " << folder.getFullPathName();
+        for (const auto& file : files)
+        {
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (file.loadFileAsData (bytes));
+            const auto outcome = entries[i].entry (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
+            EXPECT_TRUE (outcome.problem.isEmpty())
+                << entries[i].name << "/" << file.getFileName() << ": " << outcome.problem;
+        }
+    }
+}
+
+// Inputs known to break the framework's own parsers get the product's refusal, not a crash.
+TEST_F (FuzzCorpus, KnownBadInputsAreRefusedWithTheirMessages)
+{
+    struct Case
+    {
+        const char* target;
+        const char* file;
+        const char* result;
+    };
+    const Case cases[] = {
+        { "preset", "regress-doctype.tlpreset",
+          "The file is damaged or not a preset (document type declarations are not supported)." },
+        { "preset", "regress-entity.tlpreset",
+          "The file is damaged or not a preset (document type declarations are not supported)." },
+        { "preset", "regress-deep-nesting.tlpreset",
+          "The file is damaged or not a preset (the elements are nested too deeply)." },
+        { "preset", "regress-nan-value.tlpreset", "Parameter 'drive' has an invalid value." },
+        { "preset", "regress-base64-negative.tlpreset", "loaded" },
+        { "preset", "regress-base64-huge.tlpreset", "loaded" },
+        { "ir_wav", "regress-billion-samples.wav", "The file could not be read" },
+        { "ir_wav", "regress-5000-channels.wav", "The file could not be read" },
+        { "ir_wav", "regress-rate-0.wav", "Not a supported audio file (use WAV, AIFF or FLAC)" },
+        { "ir_aiff", "regress-billion-samples.aiff", "The file could not be read" },
+        { "ir_aiff", "regress-5000-channels.aiff", "The file could not be read" },
+        { "embedded_ir", "regress-base64-negative.txt", "refused" },
+        { "embedded_ir", "regress-base64-huge.txt", "refused" },
+        { "extract_resources", "regress-base64-negative.xml", "0 written" },
+        { "extract_resources", "regress-base64-huge.xml", "0 written" },
+        { "extract_resources", "seed-same-name-different-bytes.xml", "2 written" },
+        { "extract_resources", "seed-parent-folders.xml", "2 written" },
+        { "extract_resources", "seed-hidden.xml", "2 written" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto outcome = run (c.target, corpusInput (c.target, c.file));
+        EXPECT_EQ (outcome.result, c.result) << c.target << "/" << c.file;
+        EXPECT_TRUE (outcome.problem.isEmpty()) << outcome.problem;
+    }
+}
+
+class StateRegressions : public FuzzCorpus
+{
+protected:
+    float plain (const char* id)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getValue());
+    }
+
+    void setPlain (const char* id, float value)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    void load (const char* file)
+    {
+        const auto bytes = corpusInput ("state", file);
+        processor.setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
+    }
+
+    cindral::CindralProcessor processor;
+};
+
+TEST_F (StateRegressions, NonFiniteValuesKeepTheParameterDefault)
+{
+    for (const auto* id : { "drive", "inGain", "output", "texture" })
+        setPlain (id, 1.0f);
+    load ("regress-nan-inf.bin");
+
+    EXPECT_FLOAT_EQ (plain ("drive"), 35.0f);
+    EXPECT_FLOAT_EQ (plain ("inGain"), 0.0f);
+    EXPECT_FLOAT_EQ (plain ("output"), 0.0f);
+    EXPECT_FLOAT_EQ (plain ("texture"), 30.0f);
+    EXPECT_FLOAT_EQ (plain ("ampGain"), 77.0f); // the rest of the state was applied
+}
+
+TEST_F (StateRegressions, RefusedChunksLeaveTheRunningStateAlone)
+{
+    for (const auto* file : { "regress-doctype.bin", "regress-deep-nesting.bin", "regress-length-beyond-data.bin" })
+    {
+        setPlain ("drive", 61.0f);
+        load (file);
+        EXPECT_FLOAT_EQ (plain ("drive"), 61.0f) << file;
+    }
+}
+
+TEST_F (StateRegressions, DamagedEmbeddedSizesLeaveTheSlotEmpty)
+{
+    for (const auto* file : { "regress-base64-negative.bin", "regress-base64-huge.bin" })
+    {
+        load (file);
+        EXPECT_FALSE (processor.getLibrary().hasUserIr (0)) << file;
+        EXPECT_FALSE (processor.getLibrary().hasUserIr (1)) << file;
+    }
+}
+} // namespace
