@@ -1,22 +1,43 @@
-// Real-time factor of the engine (seconds of audio per CPU second of the
-// processing thread) at 48 kHz in 128-sample blocks.
+// Real-time factor of the engine at 48 kHz in 128-sample blocks: seconds of
+// audio per second of CPU time spent inside the process calls (the thread's
+// CPU clock, read around each call only; filling the input is not counted).
+//
+//   cindral_bench_engine                      the whole table
+//   cindral_bench_engine --row 2 --factor 1   one cell (for profiling)
+//   cindral_bench_engine --seconds 2          shorter measurement
+//
+// Under callgrind, count the process calls only (one line):
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='cindral::Engine::process(*'
+//            cindral_bench_engine --row 2 --factor 1 --seconds 2
 
 #include "dsp/CabinetStage.h"
 #include "dsp/Engine.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
 constexpr double rate = 48000.0;
 constexpr int blockSize = 128;
-constexpr double warmUpSeconds = 1.0;
-constexpr double measuredSeconds = 20.0;
+constexpr double cabinetSeconds = 0.25;
+constexpr double longSeconds = 9.0;
+
+struct Options
+{
+    int row = 0;     // 0: every row
+    int factor = -1; // -1: every oversampling factor
+    double seconds = 20.0;
+    double warmUp = 1.0;
+};
 
 double threadSeconds()
 {
@@ -38,6 +59,11 @@ juce::AudioBuffer<float> decayingNoise (double seconds, double decaySeconds, juc
     return ir;
 }
 
+juce::AudioBuffer<float> response (double seconds, juce::int64 seed)
+{
+    return decayingNoise (seconds, seconds / 6.0, seed);
+}
+
 void fill (juce::AudioBuffer<float>& buffer, juce::int64 first)
 {
     for (int c = 0; c < 2; ++c)
@@ -50,26 +76,53 @@ void fill (juce::AudioBuffer<float>& buffer, juce::int64 first)
         }
 }
 
-// Seconds of audio per CPU second for `process`, called once per block.
-double realTimeFactor (const std::function<void (juce::AudioBuffer<float>&)>& process)
+struct Timing
+{
+    double factor = 0.0;         // seconds of audio per CPU second
+    double microsPerBlock = 0.0; // CPU time of one process call
+};
+
+// Times `process`, called once per block, by the thread's CPU clock around the call only.
+Timing measure (const Options& options, const std::function<void (juce::AudioBuffer<float>&)>& process)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
-    const auto blocks = [] (double seconds) { return static_cast<int> (seconds * rate / blockSize); };
+    const auto blocks = [] (double seconds) { return std::max (1, static_cast<int> (seconds * rate / blockSize)); };
     juce::int64 position = 0;
-    for (int b = 0; b < blocks (warmUpSeconds); ++b, position += blockSize)
+    for (int b = 0; b < blocks (options.warmUp); ++b, position += blockSize)
     {
         fill (buffer, position);
         process (buffer);
     }
     double busy = 0.0;
-    for (int b = 0; b < blocks (measuredSeconds); ++b, position += blockSize)
+    const int measured = blocks (options.seconds);
+    for (int b = 0; b < measured; ++b, position += blockSize)
     {
         fill (buffer, position);
         const double start = threadSeconds();
         process (buffer);
         busy += threadSeconds() - start;
     }
-    return static_cast<double> (blocks (measuredSeconds) * blockSize) / rate / busy;
+    busy = std::max (busy, 1.0e-9);
+    return { static_cast<double> (measured * blockSize) / rate / busy, busy * 1.0e6 / measured };
+}
+
+cindral::EngineParams everyStageOff (int oversampling)
+{
+    cindral::EngineParams p;
+    p.gateOn = p.gatePost = false;
+    p.pickDynamics = 0.0f;
+    p.driveOn = p.boostOn = p.tightOn = p.ampOn = p.cabOn = p.eqOn = false;
+    p.oversampling = oversampling;
+    return p;
+}
+
+// The parameter defaults: drive "Tube" and amp "Glass" on, cabinet on with
+// morph 0 (slot B at zero weight), EQ on.
+cindral::EngineParams defaults (int oversampling)
+{
+    cindral::EngineParams p;
+    p.oversampling = oversampling;
+    return p;
 }
 
 cindral::EngineParams allStagesOn (int oversampling)
@@ -85,100 +138,150 @@ cindral::EngineParams allStagesOn (int oversampling)
     return p;
 }
 
-double engineFactor (const cindral::EngineParams& params, double responseSeconds)
+// Slot responses in seconds; 0 leaves the slot empty.
+Timing engineTiming (const Options& options, const cindral::EngineParams& params, double secondsA, double secondsB)
 {
     auto engine = std::make_unique<cindral::Engine>();
-    if (responseSeconds > 0.0)
+    if (secondsA > 0.0)
     {
-        auto a = decayingNoise (responseSeconds, responseSeconds / 6.0, 1);
-        auto b = decayingNoise (responseSeconds, responseSeconds / 6.0, 2);
+        auto a = response (secondsA, 1);
         engine->irHandoff (0).write (a, rate);
+    }
+    if (secondsB > 0.0)
+    {
+        auto b = response (secondsB, 2);
         engine->irHandoff (1).write (b, rate);
     }
     engine->setParameters (params);
     engine->prepare (rate, blockSize);
-    return realTimeFactor (
-        [&] (juce::AudioBuffer<float>& buffer)
-        {
-            engine->setParameters (params);
-            engine->process (buffer, false);
-        });
+    return measure (options,
+                    [&] (juce::AudioBuffer<float>& buffer)
+                    {
+                        engine->setParameters (params);
+                        engine->process (buffer, false);
+                    });
 }
 
-double cabinetFactor (double responseSeconds)
+Timing cabinetTiming (const Options& options, const cindral::EngineParams& params, double secondsA, double secondsB)
 {
     auto stage = std::make_unique<cindral::dsp::CabinetStage>();
-    auto a = decayingNoise (responseSeconds, responseSeconds / 6.0, 1);
-    auto b = decayingNoise (responseSeconds, responseSeconds / 6.0, 2);
+    auto a = response (secondsA, 1);
+    auto b = response (secondsB, 2);
     stage->handoff (0).write (a, rate);
     stage->handoff (1).write (b, rate);
     stage->prepare (rate, blockSize);
-    const auto params = allStagesOn (1);
-    return realTimeFactor (
-        [&] (juce::AudioBuffer<float>& buffer)
+    return measure (
+        options, [&] (juce::AudioBuffer<float>& buffer)
         { stage->process (buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize, false, params); });
+}
+
+// One stereo convolver as the cabinet sets it up, on its own.
+Timing convolverTiming (const Options& options, double seconds)
+{
+    auto convolver = std::make_unique<juce::dsp::Convolution> (
+        juce::dsp::Convolution::NonUniform{ cindral::dsp::CabinetStage::convolutionHead });
+    convolver->loadImpulseResponse (response (seconds, 1), rate, juce::dsp::Convolution::Stereo::yes,
+                                    juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
+    convolver->prepare ({ rate, static_cast<juce::uint32> (cindral::dsp::CabinetStage::convolutionBlock), 2 });
+    return measure (options,
+                    [&] (juce::AudioBuffer<float>& buffer)
+                    {
+                        juce::dsp::AudioBlock<float> block (buffer);
+                        convolver->process (juce::dsp::ProcessContextReplacing<float> (block));
+                    });
+}
+
+Options parse (int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        const char* name = argv[i];
+        const char* value = argv[i + 1];
+        if (std::strcmp (name, "--row") == 0)
+            options.row = std::atoi (value);
+        else if (std::strcmp (name, "--factor") == 0)
+            options.factor = std::atoi (value);
+        else if (std::strcmp (name, "--seconds") == 0)
+            options.seconds = std::atof (value);
+        else if (std::strcmp (name, "--warmup") == 0)
+            options.warmUp = std::atof (value);
+    }
+    return options;
 }
 } // namespace
 
-// With a number argument only that row of the table runs (for profiling).
 int main (int argc, char** argv)
 {
-    const int only = argc > 1 ? std::atoi (argv[1]) : 0;
+    const auto options = parse (argc, argv);
     int rowNumber = 0;
-    constexpr double cabinetSeconds = 0.25;
-    constexpr double longSeconds = 9.0;
-    std::printf ("Engine real-time factor at 48 kHz, %d-sample blocks, one thread (x real time)\n", blockSize);
-    std::printf ("Cabinet-length responses: 2 x stereo %.2f s; long responses: 2 x stereo %.1f s, morph 0.5\n\n",
-                 cabinetSeconds, longSeconds);
-    std::printf ("%-44s %10s %10s %10s\n", "configuration", "1x", "2x", "4x");
 
-    const auto row = [&] (const char* name, const std::function<double (int)>& measure)
+    std::printf ("Engine at 48 kHz, %d-sample blocks, one thread; CPU time of the process calls only\n", blockSize);
+    std::printf ("Cabinet responses: stereo %.2f s; long responses: stereo %.1f s\n", cabinetSeconds, longSeconds);
+    std::printf ("Each cell: x real time (CPU microseconds per block)\n\n");
+    std::printf ("%-3s %-50s %20s %20s %20s\n", "row", "configuration", "1x", "2x", "4x");
+
+    const auto row = [&] (const char* name, const std::function<Timing (int)>& timing)
     {
-        if (only != 0 && ++rowNumber != only)
+        if (++rowNumber != options.row && options.row != 0)
             return;
-        std::printf ("%-44s", name);
+        std::printf ("%-3d %-50s", rowNumber, name);
         for (int factor = 0; factor < 3; ++factor)
         {
-            std::printf (" %10.1f", measure (factor));
+            if (options.factor >= 0 && factor != options.factor)
+            {
+                std::printf (" %20s", "-");
+                continue;
+            }
+            const auto t = timing (factor);
+            char cell[64];
+            std::snprintf (cell, sizeof (cell), "%.1f (%.2f)", t.factor, t.microsPerBlock);
+            std::printf (" %20s", cell);
             std::fflush (stdout);
         }
         std::printf ("\n");
     };
 
-    row ("frame only (every stage off)",
-         [&] (int factor)
+    row ("frame only (every stage off)", [&] (int f) { return engineTiming (options, everyStageOff (f), 0, 0); });
+    row ("defaults: A cabinet, B cabinet at morph 0",
+         [&] (int f) { return engineTiming (options, defaults (f), cabinetSeconds, cabinetSeconds); });
+    row ("defaults, cabinet off",
+         [&] (int f)
          {
-             auto p = allStagesOn (factor);
-             p.gateOn = p.gatePost = false;
-             p.pickDynamics = 0.0f;
-             p.driveOn = p.boostOn = p.tightOn = p.ampOn = p.cabOn = p.eqOn = false;
-             return engineFactor (p, 0.0);
-         });
-    row ("defaults, cabinet-length responses",
-         [&] (int factor)
-         {
-             cindral::EngineParams p;
-             p.oversampling = factor;
-             return engineFactor (p, cabinetSeconds);
-         });
-    row ("all stages on, cabinet-length responses",
-         [&] (int factor) { return engineFactor (allStagesOn (factor), cabinetSeconds); });
-    row ("all stages on, cabinet off",
-         [&] (int factor)
-         {
-             auto p = allStagesOn (factor);
+             auto p = defaults (f);
              p.cabOn = false;
-             return engineFactor (p, cabinetSeconds);
+             return engineTiming (options, p, cabinetSeconds, cabinetSeconds);
          });
-    row ("all stages on, two long responses",
-         [&] (int factor) { return engineFactor (allStagesOn (factor), longSeconds); });
+    row ("all stages on, two cabinet responses, morph 0.5",
+         [&] (int f) { return engineTiming (options, allStagesOn (f), cabinetSeconds, cabinetSeconds); });
+    row ("all stages on, cabinet off",
+         [&] (int f)
+         {
+             auto p = allStagesOn (f);
+             p.cabOn = false;
+             return engineTiming (options, p, cabinetSeconds, cabinetSeconds);
+         });
+    row ("all stages on, two long responses, morph 0.5",
+         [&] (int f) { return engineTiming (options, allStagesOn (f), longSeconds, longSeconds); });
 
-    if (only == 6)
-        std::printf ("cabinet alone, cabinet-length responses: %.1f\n", cabinetFactor (cabinetSeconds));
-    if (only != 0)
+    // The host-rate stages after the oversampled section do not depend on the factor.
+    if (options.factor >= 0 && options.factor != 1)
         return 0;
-    std::printf ("\nCabinet stage alone (both convolvers, cuts, width, mix)\n");
-    std::printf ("%-44s %10.1f\n", "cabinet-length responses", cabinetFactor (cabinetSeconds));
-    std::printf ("%-44s %10.1f\n", "two long responses", cabinetFactor (longSeconds));
+    std::printf ("\nConvolution at the host rate\n");
+    const auto single = [&] (const char* name, const std::function<Timing()>& timing)
+    {
+        if (++rowNumber != options.row && options.row != 0)
+            return;
+        const auto t = timing();
+        std::printf ("%-3d %-50s %13.1f (%.2f)\n", rowNumber, name, t.factor, t.microsPerBlock);
+    };
+    single ("one stereo convolver, cabinet response", [&] { return convolverTiming (options, cabinetSeconds); });
+    single ("one stereo convolver, long response", [&] { return convolverTiming (options, longSeconds); });
+    single ("cabinet stage, defaults (slot A only)",
+            [&] { return cabinetTiming (options, defaults (1), cabinetSeconds, cabinetSeconds); });
+    single ("cabinet stage, two cabinet responses, morph 0.5",
+            [&] { return cabinetTiming (options, allStagesOn (1), cabinetSeconds, cabinetSeconds); });
+    single ("cabinet stage, two long responses, morph 0.5",
+            [&] { return cabinetTiming (options, allStagesOn (1), longSeconds, longSeconds); });
     return 0;
 }
