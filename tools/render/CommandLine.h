@@ -40,6 +40,7 @@ struct Options
     juce::String exportIrName;
     juce::String infoFile;
     bool quiet = false;
+    bool progressAllowed = true; // false when the bar could not redraw in place
 };
 
 constexpr int maximumBlockSize = 65536;

@@ -187,7 +187,7 @@ namespace
             RenderResult result;
             {
                 const double seconds = static_cast<double> (source->lengthInSamples()) / source->sampleRate();
-                ProgressBar bar (err, !options.quiet && seconds > 1.0);
+                ProgressBar bar (err, !options.quiet && seconds > 1.0 && options.progressAllowed);
                 if (!renderThroughProcessor (
                         processor(), *source, options.blockSize, *sink, [&bar] (double done) { bar.update (done); },
                         result, error))
@@ -229,7 +229,7 @@ namespace
     };
 } // namespace
 
-int runCommandLine (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
+int runCommandLine (const juce::StringArray& arguments, std::ostream& out, std::ostream& err, bool showProgress)
 {
     if (arguments.isEmpty())
     {
@@ -244,6 +244,7 @@ int runCommandLine (const juce::StringArray& arguments, std::ostream& out, std::
         err << "cindral-render: " << error << "\n";
         return exitUsage;
     }
+    options.progressAllowed = showProgress;
     return Command (options, out, err).run();
 }
 } // namespace cindral::render
