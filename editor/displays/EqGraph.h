@@ -38,7 +38,7 @@ public:
     juce::Point<float> handlePosition (int index) const;
 
     // The nearest handle within 14 pixels, else -1.
-    int hitTest (juce::Point<float> position) const;
+    int handleAt (juce::Point<float> position) const;
 
     int hoveredHandle() const noexcept { return hover; }
     int draggedHandle() const noexcept { return drag; }
