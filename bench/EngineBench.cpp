@@ -267,11 +267,14 @@ int main (int argc, char** argv)
     // The host-rate stages after the oversampled section do not depend on the factor.
     if (options.factor >= 0 && options.factor != 1)
         return 0;
-    std::printf ("\nConvolution at the host rate\n");
+    bool headed = false;
     const auto single = [&] (const char* name, const std::function<Timing()>& timing)
     {
         if (++rowNumber != options.row && options.row != 0)
             return;
+        if (!headed)
+            std::printf ("\nConvolution at the host rate\n");
+        headed = true;
         const auto t = timing();
         std::printf ("%-3d %-50s %13.1f (%.2f)\n", rowNumber, name, t.factor, t.microsPerBlock);
     };

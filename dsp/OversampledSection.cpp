@@ -1,6 +1,7 @@
 #include "dsp/OversampledSection.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace cindral::dsp
 {
@@ -21,17 +22,11 @@ void OversampledSection::prepare (int factorExponent, double hostRate)
     sectionRate = hostRate * factor;
     if (factorExponent > 0)
     {
-        oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-            2, static_cast<size_t> (factorExponent), juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true,
-            true);
-        oversampler->initProcessing (maxChunk);
-        latency = juce::roundToInt (oversampler->getLatencyInSamples());
+        oversampler.prepare (factorExponent, maxChunk);
+        latency = static_cast<int> (std::lround (oversampler.latencyInSamples()));
     }
     else
-    {
-        oversampler.reset();
         latency = 0;
-    }
 
     drive.prepare (sectionRate);
     boostTight.prepare (sectionRate);
@@ -51,8 +46,8 @@ void OversampledSection::setTotalLatency (int engineLatency)
 
 void OversampledSection::reset() noexcept
 {
-    if (oversampler != nullptr)
-        oversampler->reset();
+    if (factor > 1)
+        oversampler.reset();
     drive.reset();
     boostTight.reset();
     amp.reset();
@@ -72,16 +67,10 @@ void OversampledSection::process (const float* const* input, float* const* outpu
     if (blends.amp.running())
         amp.update (settings.amp, oversampledLength);
 
-    const auto numChannels = static_cast<size_t> (channels);
-    const auto numSamples = static_cast<size_t> (n);
-    if (oversampler != nullptr)
+    if (factor > 1)
     {
-        const juce::dsp::AudioBlock<const float> in (input, numChannels, 0, numSamples);
-        auto up = oversampler->processSamplesUp (in);
-        float* upChannels[2] = { up.getChannelPointer (0), channels > 1 ? up.getChannelPointer (1) : nullptr };
-        runChain (upChannels, channels, oversampledLength, blends);
-        juce::dsp::AudioBlock<float> out (output, numChannels, 0, numSamples);
-        oversampler->processSamplesDown (out);
+        runChain (oversampler.processUp (input, channels, n), channels, oversampledLength, blends);
+        oversampler.processDown (output, channels, n);
     }
     else
     {

@@ -3,10 +3,8 @@
 #include "dsp/AmpModel.h"
 #include "dsp/BoostTight.h"
 #include "dsp/DrivePedal.h"
+#include "dsp/HalfBandOversampler.h"
 
-#include <juce_dsp/juce_dsp.h>
-
-#include <memory>
 #include <vector>
 
 namespace cindral::dsp
@@ -68,7 +66,7 @@ private:
     void runChain (float* const* data, int channels, int n, const Blends& blends) noexcept;
     void align (float* const* data, int channels, int n) noexcept;
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    HalfBandOversampler oversampler;
     int factor = 1;
     double sectionRate = 48000.0;
     int latency = 0;
