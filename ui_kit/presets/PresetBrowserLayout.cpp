@@ -3,6 +3,7 @@
 #include "ui_kit/TarnlightPalette.h"
 #include "ui_kit/TarnlightTypography.h"
 #include "ui_kit/presets/PresetBrowserLists.h"
+#include "ui_kit/presets/PresetDetailsText.h"
 
 #include <algorithm>
 
@@ -160,7 +161,8 @@ void TarnlightPresetBrowser::paintDetails (juce::Graphics& g, juce::Rectangle<fl
         {
             g.setColour (palette::textPrimary);
             g.setFont (serifFont (14.0f));
-            g.drawFittedText (confirmText, area.withTrimmedTop (24.0f).toNearestInt(), juce::Justification::topLeft, 5);
+            g.drawFittedText (confirmText, area.withTrimmedTop (24.0f).toNearestInt(), juce::Justification::topLeft, 5,
+                              1.0f);
         }
     }
     else if (const auto* entry = shownEntry())
@@ -195,23 +197,7 @@ void TarnlightPresetBrowser::paintEntryDetails (juce::Graphics& g, juce::Rectang
     }
     area.removeFromTop (8.0f);
 
-    juce::AttributedString text;
-    text.setWordWrap (juce::AttributedString::byWord);
-    if (entry.description.isEmpty() && entry.intendedUse.isEmpty())
-        text.append (isUser ? "Your preset." : "Starting point with the default settings.", serifFont (13.0f),
-                     palette::textMuted);
-    else
-    {
-        if (entry.description.isNotEmpty())
-            text.append (entry.description + "\n", serifFont (13.0f), palette::textSecondary);
-        if (entry.intendedUse.isNotEmpty())
-            text.append ((entry.description.isNotEmpty() ? "\n" : "") + juce::String ("Use: ") + entry.intendedUse +
-                             "\n",
-                         serifFont (12.5f, juce::Font::italic), palette::textMuted);
-        if (isUser && entry.author.isNotEmpty())
-            text.append ("\nBy " + entry.author, serifFont (12.0f), palette::textMuted);
-    }
-
+    const auto text = presetDetailsText (entry);
     juce::TextLayout layout;
     layout.createLayout (text, area.getWidth());
     juce::Graphics::ScopedSaveState clip (g);

@@ -24,6 +24,7 @@ TarnlightPresetBrowser::TarnlightPresetBrowser (presets::PresetManager& presetMa
 
     styleTextField (searchField, 13.5f);
     searchField.setTitle ("Search presets");
+    searchField.setJustification (juce::Justification::centredLeft);
     searchField.setTextToShowWhenEmpty ("Search name, category, description", palette::textMuted);
     searchField.onTextChange = [this]
     {
@@ -80,6 +81,7 @@ TarnlightPresetBrowser::TarnlightPresetBrowser (presets::PresetManager& presetMa
 
     styleTextField (nameField, 14.0f);
     nameField.setTitle ("Preset name");
+    nameField.setJustification (juce::Justification::centredLeft);
     nameField.setInputRestrictions (maxNameLength);
     nameField.onReturnKey = [this] { confirmForm(); };
     nameField.onEscapeKey = [this] { setFormMode (FormMode::none); };
@@ -266,7 +268,9 @@ void TarnlightPresetBrowser::setFormMode (int mode)
     repaint();
 }
 
-void TarnlightPresetBrowser::timerCallback()
+void TarnlightPresetBrowser::timerCallback() { poll(); }
+
+void TarnlightPresetBrowser::poll()
 {
     const auto key = manager.currentKey();
     const auto modified = manager.isModified();

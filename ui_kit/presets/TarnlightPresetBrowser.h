@@ -63,6 +63,9 @@ public:
     void loadRow (int row);
     // Shows a result message in the status line.
     void showStatus (const juce::String& message, bool isError);
+    // One polling tick: when the current preset, its modified mark or the unsaved-edits offer changed since
+    // the last tick, shows the list again (unless a form is open).
+    void poll();
 
     const std::vector<int>& getRows() const noexcept { return rows; }
     int getFormMode() const noexcept { return formMode; }
