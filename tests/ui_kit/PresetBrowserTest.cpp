@@ -121,7 +121,8 @@ TEST (PresetBrowser, ClicksOnRowsLoadAndStarsToggleFavourites)
     h.browser().open();
     h.clickRow (5, 10, 2);
     EXPECT_EQ (h.manager().currentName(), "Heavy");
-    EXPECT_TRUE (h.manager().isFavourite ("user:alpha 2.tlpreset")) << "toggled twice by the two presses, then once";
+    EXPECT_FALSE (h.manager().isFavourite ("user:alpha 2.tlpreset")) << "each of the two presses toggles";
+    EXPECT_TRUE (h.browser().isVisible());
     h.clickRow (5, 120, 2);
     EXPECT_EQ (h.manager().currentName(), "alpha 2");
     EXPECT_FALSE (h.browser().isVisible());

@@ -28,16 +28,21 @@ inline void drainMessages()
     }
 }
 
-// The deepest visible component under point (in root's coordinates) receives a press and a release there.
+// The deepest visible component under point (in root's coordinates) receives the events of one click, or
+// of a double click (press, release, press, double click, release), there.
 inline void clickAt (juce::Component& root, juce::Point<int> point, int clicks = 1)
 {
     auto* target = root.getComponentAt (point);
     ASSERT_NE (target, nullptr);
-    const auto local = target->getLocalPoint (&root, point).toFloat();
-    target->mouseDown (kittest::mouseAt (*target, local));
-    target->mouseUp (kittest::mouseAt (*target, local));
+    const auto event = kittest::mouseAt (*target, target->getLocalPoint (&root, point).toFloat());
+    target->mouseDown (event);
+    target->mouseUp (event);
     if (clicks == 2)
-        target->mouseDoubleClick (kittest::mouseAt (*target, local));
+    {
+        target->mouseDown (event);
+        target->mouseDoubleClick (event);
+        target->mouseUp (event);
+    }
 }
 
 // A press and release in the middle of component.

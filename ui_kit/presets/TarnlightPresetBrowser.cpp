@@ -97,6 +97,7 @@ TarnlightPresetBrowser::TarnlightPresetBrowser (presets::PresetManager& presetMa
     descriptionField.setMultiLine (true, true);
     descriptionField.setReturnKeyStartsNewLine (true);
     descriptionField.setInputRestrictions (maxDescriptionLength);
+    descriptionField.onEscapeKey = [this] { setFormMode (FormMode::none); };
     descriptionField.setTextToShowWhenEmpty ("Description (optional)", palette::textMuted);
     addChildComponent (descriptionField);
 
@@ -188,7 +189,8 @@ void TarnlightPresetBrowser::loadRow (int row)
     const auto* entry = presetModel->entryOfRow (row);
     if (entry == nullptr)
         return;
-    const auto result = manager.load (entry->key);
+    const auto key = entry->key; // loading may rebuild the entries
+    const auto result = manager.load (key);
     setStatus (result.message, !result.succeeded());
     selectRowSilently (row);
     updateButtons();
