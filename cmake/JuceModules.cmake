@@ -39,11 +39,12 @@ function(cindral_add_juce_library target)
   # SYSTEM keeps our warning flags off JUCE's headers.
   target_include_directories(${target} SYSTEM
     INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
-  # Under the sanitizers, two checks stay off for the framework's own code: its FLAC reader shifts
-  # negative samples left (defined behaviour since C++20, arithmetic on every compiler), and its FFT
-  # calls FFTW through function pointers of its own, ABI-identical types (clang's function check).
+  # Under the sanitizers, three checks stay off for the framework's own code: its FLAC reader shifts
+  # negative samples left (defined behaviour since C++20, arithmetic on every compiler), its WAV
+  # reader numbers discrete channels past the last named channel type (an int stored in an enum), and
+  # its FFT calls FFTW through function pointers of its own, ABI-identical types (clang only).
   if(WITH_ASAN)
-    target_compile_options(${target} PRIVATE -fno-sanitize=shift-base
+    target_compile_options(${target} PRIVATE -fno-sanitize=shift-base -fno-sanitize=enum
       $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=function>)
   endif()
   set_target_properties(${target} PROPERTIES

@@ -90,7 +90,8 @@ bool readIrFile (const juce::File& file, juce::AudioBuffer<float>& audio, double
     {
         const auto frameBytes =
             static_cast<juce::int64> (reader.numChannels) * static_cast<juce::int64> (reader.bitsPerSample / 8);
-        if (static_cast<juce::int64> (numSamples) * frameBytes > file.getSize())
+        // Below 8 bits a frame is 0 bytes wide, and the framework's AIFF reader divides by it.
+        if (frameBytes <= 0 || static_cast<juce::int64> (numSamples) * frameBytes > file.getSize())
             return fail (error, "The file could not be read");
     }
 

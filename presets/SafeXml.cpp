@@ -158,6 +158,13 @@ namespace
             }
             if (startsWith (p, "<?"))
             {
+                // The framework's parser loops forever on a processing instruction followed by text
+                // inside an element; this system writes them only before the root element.
+                if (depth > 0)
+                {
+                    error = "processing instructions are not supported inside elements";
+                    return false;
+                }
                 if (!skipPast (p, "?>"))
                     return true;
                 continue;

@@ -72,6 +72,10 @@ TEST_F (FuzzCorpus, KnownBadInputsAreRefusedWithTheirMessages)
         { "preset", "regress-deep-nesting.tlpreset",
           "The file is damaged or not a preset (the elements are nested too deeply)." },
         { "preset", "regress-nan-value.tlpreset", "Parameter 'drive' has an invalid value." },
+        // Found by the fuzzers: the framework's parser never returns from these.
+        { "preset", "found-instruction-then-text.tlpreset",
+          "The file is damaged or not a preset (processing instructions are not supported inside elements)." },
+        { "extract_resources", "found-instruction-then-text.xml", "not XML" },
         { "preset", "regress-base64-negative.tlpreset", "loaded" },
         { "preset", "regress-base64-huge.tlpreset", "loaded" },
         { "ir_wav", "regress-billion-samples.wav", "The file could not be read" },
@@ -79,6 +83,10 @@ TEST_F (FuzzCorpus, KnownBadInputsAreRefusedWithTheirMessages)
         { "ir_wav", "regress-rate-0.wav", "Not a supported audio file (use WAV, AIFF or FLAC)" },
         { "ir_aiff", "regress-billion-samples.aiff", "The file could not be read" },
         { "ir_aiff", "regress-5000-channels.aiff", "The file could not be read" },
+        { "ir_aiff", "regress-rate-0.aiff", "Not a supported audio file (use WAV, AIFF or FLAC)" },
+        // Found by the fuzzers: 4-bit frames made the framework's AIFF reader divide by zero.
+        { "ir_aiff", "found-zero-byte-frames.aiff", "The file could not be read" },
+        { "ir_wav", "found-extensible-12550-channels.wav", "Not a supported audio file (use WAV, AIFF or FLAC)" },
         { "embedded_ir", "regress-base64-negative.txt", "refused" },
         { "embedded_ir", "regress-base64-huge.txt", "refused" },
         { "extract_resources", "regress-base64-negative.xml", "0 written" },

@@ -75,8 +75,11 @@ namespace
 
     juce::File scratchFile (const juce::String& name, const std::uint8_t* data, std::size_t size)
     {
+        // An empty input is an empty file (the framework's replace deletes the file instead).
         const auto file = scratchFolder().getChildFile (name);
         file.replaceWithData (data, size);
+        if (size == 0)
+            file.create();
         return file;
     }
 
