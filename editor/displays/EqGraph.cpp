@@ -147,7 +147,7 @@ juce::Point<float> EqGraph::handlePosition (int index) const
     const auto& h = handles[static_cast<size_t> (juce::jlimit (0, numHandles - 1, index))];
     const auto width = std::max (static_cast<float> (getWidth()) - 32.0f, 0.0f);
     const auto x = juce::jlimit (plotLeft, plotLeft + width, frequencyToX (plainValue (h.frequency)));
-    const auto y = gainToY (h.gain != nullptr ? plainValue (h.gain) : 0.0);
+    const auto y = gainToY (h.gain != nullptr ? static_cast<double> (plainValue (h.gain)) : 0.0);
     return { x, y };
 }
 
