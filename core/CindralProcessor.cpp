@@ -2,6 +2,7 @@
 
 #include "content/FactoryPresets.h"
 #include "core/HostChannels.h"
+#include "editor/CindralEditor.h"
 #include "presets/PresetManager.h"
 
 namespace cindral
@@ -81,5 +82,5 @@ bool CindralProcessor::loadUserIr (int slot, const juce::File& file, juce::Strin
     return true;
 }
 
-juce::AudioProcessorEditor* CindralProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* CindralProcessor::createEditor() { return new CindralEditor (*this); }
 } // namespace cindral

@@ -1,0 +1,172 @@
+#include "editor/CindralEditor.h"
+
+#include "editor/IrChoices.h"
+#include "editor/MorphBar.h"
+#include "editor/StageModel.h"
+#include "editor/StatusView.h"
+#include "ui_kit/TarnlightParameterHelpers.h"
+
+#include <cmath>
+
+namespace cindral
+{
+namespace
+{
+    qrl::presets::PresetManager& managerOf (CindralProcessor& processor)
+    {
+        auto* manager = processor.presetManager();
+        // The product processor creates its preset manager in its constructor.
+        jassert (manager != nullptr);
+        return *manager;
+    }
+} // namespace
+
+CindralEditor::CindralEditor (CindralProcessor& owner)
+    : qrl::tarn::TarnlightEditor (owner, "Cindral", "Experimental Guitar Processor", "1.0.0")
+    , processor (owner)
+    , state (owner.parameters)
+    , presetUi (managerOf (owner))
+    , bypassSwitch (owner.parameters, "bypass", "Bypass")
+    , inputPanel (owner.parameters, gateHistory)
+    , drivePanel (owner.parameters)
+    , ampPanel (owner.parameters)
+    , irPanel (owner.parameters, owner.getLibrary(),
+               [&owner] (int slot, const juce::File& file, juce::String& error)
+               { return owner.loadUserIr (slot, file, error); })
+    , eqPanel (owner.parameters)
+    , outputPanel (owner.parameters)
+{
+    getHeader().setDividers ({ 925.0f });
+    getHeader().textWidth = 652.0f;
+    getHeader().repaint();
+    morphBar = std::make_unique<MorphBar>();
+    statusView = std::make_unique<StatusView> (owner);
+
+    chainStrip.onSelect = [this] (int stage) { showPanel (stage); };
+    chainStrip.onToggle = [this] (int stage) { toggleStage (stage); };
+
+    addAndMakeVisible (bypassSwitch);
+    addAndMakeVisible (chainStrip);
+    for (int index = 0; index < numPanels; ++index)
+        for (auto* component : panelComponents (index))
+            addChildComponent (component);
+    addAndMakeVisible (presetUi.bar());
+    addChildComponent (presetUi.browser());
+
+    sendLookAndFeelChange();
+    setSize (editorWidth, editorHeight);
+
+    showPanel (static_cast<int> (state.state.getProperty (panelProperty, defaultPanel)));
+
+    refreshChainStrip();
+    startTimer (timerIntervalMs);
+}
+
+CindralEditor::~CindralEditor() { stopTimer(); }
+
+const ui::EditorPanel& CindralEditor::panel (int index) const
+{
+    switch (juce::jlimit (0, numPanels - 1, index))
+    {
+        case 0:
+            return inputPanel;
+        case 1:
+            return drivePanel;
+        case 2:
+            return ampPanel;
+        case 3:
+            return irPanel;
+        case 4:
+            return eqPanel;
+        default:
+            return outputPanel;
+    }
+}
+
+std::vector<juce::Component*> CindralEditor::panelComponents (int index) const
+{
+    auto components = panel (index).components();
+    if (index == 3 && morphBar != nullptr)
+        components.push_back (morphBar.get());
+    if (index == 5 && statusView != nullptr)
+        components.push_back (statusView.get());
+    return components;
+}
+
+juce::Component* CindralEditor::controlFor (const juce::String& parameterID) const
+{
+    if (parameterID == "bypass")
+        return const_cast<qrl::tarn::TarnlightBypassButton*> (&bypassSwitch);
+    for (int index = 0; index < numPanels; ++index)
+        if (auto* control = panel (index).controlFor (parameterID))
+            return control;
+    return nullptr;
+}
+
+void CindralEditor::showPanel (int index)
+{
+    index = juce::jlimit (0, numPanels - 1, index);
+    for (int other = 0; other < numPanels; ++other)
+        for (auto* component : panelComponents (other))
+            component->setVisible (other == index);
+    shownPanel = index;
+
+    if (chainStrip.selected != index)
+    {
+        chainStrip.selected = index;
+        chainStrip.repaint();
+    }
+    state.state.setProperty (panelProperty, index, nullptr);
+}
+
+void CindralEditor::toggleStage (int stageIndex)
+{
+    const auto* id = ui::stageParameter (stageIndex);
+    qrl::tarn::setParameterPlain (state, id, ui::plainValue (state, id) >= 0.5f ? 0.0f : 1.0f);
+}
+
+void CindralEditor::layoutContent()
+{
+    presetUi.bar().setBounds (700, 38, 210, 42);
+    presetUi.browser().setBounds (14, 82, 996, 484);
+    bypassSwitch.setBounds (940, 39, 56, 24);
+    chainStrip.setBounds (28, 88, 968, 50);
+
+    inputPanel.layout();
+    drivePanel.layout();
+    ampPanel.layout();
+    irPanel.layout();
+    eqPanel.layout();
+    outputPanel.layout();
+
+    if (morphBar != nullptr)
+        morphBar->setBounds (414, 326, 196, 30);
+    if (statusView != nullptr)
+        statusView->setBounds (370, 152, 626, 408);
+}
+
+void CindralEditor::refreshChainStrip()
+{
+    const auto& input = inputPanel.inputMeter;
+    const auto& output = outputPanel.outputMeter;
+    const auto records = ui::buildStageRecords (state, processor.getLibrary(), input.barLevelDb (0),
+                                                std::max (output.barLevelDb (0), output.barLevelDb (1)));
+    for (const auto stage : { 1, 2, 3, 4, 5, 0 })
+        chainStrip.setStage (stage, records[static_cast<size_t> (stage)]);
+}
+
+void CindralEditor::timerCallback()
+{
+    auto& engine = processor.getEngine();
+    const auto inputPeak = engine.takeInputPeak();
+    gateHistory.append (inputPeak, engine.gateGain());
+
+    inputPanel.inputMeter.setLevel (0, inputPeak);
+    outputPanel.outputMeter.setLevel (0, engine.takeOutputPeak (0));
+    outputPanel.outputMeter.setLevel (1, engine.takeOutputPeak (1));
+
+    morphBar->update (engine.cabinetSlotGain (0), engine.cabinetSlotGain (1), ui::plainValue (state, "morph") / 100.0f);
+    statusView->refresh();
+    refreshChainStrip();
+}
+} // namespace cindral

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/CindralProcessor.h"
+#include "editor/ChainStrip.h"
+#include "editor/EditorPanels.h"
+#include "editor/displays/GateHistory.h"
+#include "ui_kit/TarnlightEditor.h"
+#include "ui_kit/TarnlightToggleButton.h"
+#include "ui_kit/presets/TarnlightPresetUi.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace cindral
+{
+// The product window: header with preset bar and bypass, the signal-chain
+// strip and one of six panels (INPUT, DRIVE, AMP, IR, EQ, OUTPUT). It reaches
+// the processor only through the parameter tree, the preset manager, the IR
+// library's snapshots and the engine's published meter values, and polls them
+// on a 33 ms timer. Message thread.
+class CindralEditor : public qrl::tarn::TarnlightEditor, public juce::Timer
+{
+public:
+    class MorphBar;
+    class StatusView;
+
+    static constexpr int numPanels = 6;
+    static constexpr int defaultPanel = 3; // IR
+    static constexpr int editorWidth = 1024;
+    static constexpr int editorHeight = 600;
+    static constexpr int timerIntervalMs = 33;
+    static inline const juce::Identifier panelProperty{ "uiPanel" };
+
+    explicit CindralEditor (CindralProcessor& processor);
+    ~CindralEditor() override;
+
+    // Shows panel index (clamped to 0..5), hides the others, selects its stage
+    // in the strip and stores the choice in the plug-in state.
+    void showPanel (int index);
+    int getShownPanel() const noexcept { return shownPanel; }
+
+    // Rebuilds the strip's six tiles from the parameters and meters.
+    void refreshChainStrip();
+
+    // One 33 ms poll: meters, gate history, morph bar, status view, strip.
+    void timerCallback() override;
+
+    ui::ChainStrip& getChainStrip() noexcept { return chainStrip; }
+    MorphBar& getMorphBar() noexcept { return *morphBar; }
+    StatusView& getStatusView() noexcept { return *statusView; }
+    qrl::tarn::TarnlightPresetUi& getPresetUi() noexcept { return presetUi; }
+    qrl::tarn::TarnlightBypassButton& getBypassSwitch() noexcept { return bypassSwitch; }
+    const ui::GateHistory& getGateHistory() const noexcept { return gateHistory; }
+    ui::InputPanel& getInputPanel() noexcept { return inputPanel; }
+    ui::IrPanel& getIrPanel() noexcept { return irPanel; }
+    ui::OutputPanel& getOutputPanel() noexcept { return outputPanel; }
+
+    // Every component of a panel, the editor's own members included.
+    std::vector<juce::Component*> panelComponents (int index) const;
+    // The control bound to a parameter, null when there is none.
+    juce::Component* controlFor (const juce::String& parameterID) const;
+
+private:
+    void layoutContent() override;
+    const ui::EditorPanel& panel (int index) const;
+    void toggleStage (int stageIndex);
+
+    CindralProcessor& processor;
+    juce::AudioProcessorValueTreeState& state;
+    ui::GateHistory gateHistory;
+
+    qrl::tarn::TarnlightPresetUi presetUi;
+    qrl::tarn::TarnlightBypassButton bypassSwitch;
+    ui::ChainStrip chainStrip;
+
+    ui::InputPanel inputPanel;
+    ui::DrivePanel drivePanel;
+    ui::AmpPanel ampPanel;
+    ui::IrPanel irPanel;
+    ui::EqPanel eqPanel;
+    ui::OutputPanel outputPanel;
+
+    std::unique_ptr<MorphBar> morphBar;
+    std::unique_ptr<StatusView> statusView;
+
+    int shownPanel = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CindralEditor)
+};
+} // namespace cindral

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "editor/ActionButton.h"
+#include "editor/SegmentPicker.h"
+#include "editor/displays/IrView.h"
+#include "ir/IrLibrary.h"
+#include "ui_kit/TarnlightRotaryKnob.h"
+#include "ui_kit/TarnlightToggleButton.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+namespace cindral::ui
+{
+// One cabinet slot on the IR panel: family picker, response list, user-file
+// loading, on switch, level, the IR view, a status badge and a line of facts
+// about the built response. It writes only parameters; user files go to the
+// load callback. Polls the library every 100 ms. Message thread.
+class IrSlotCard : public juce::Component, private juce::Timer
+{
+public:
+    // (slot, file, error out) -> success; on failure error holds the reason.
+    using LoadCallback = std::function<bool (int slot, const juce::File& file, juce::String& error)>;
+    // Presents a file chooser starting in startFolder; onChosen is not called when nothing was chosen.
+    using ChooserFunction =
+        std::function<void (const juce::File& startFolder, std::function<void (const juce::File&)> onChosen)>;
+    // The millisecond clock the load error's six seconds are counted on.
+    using Clock = std::function<juce::uint32()>;
+
+    static constexpr int errorMilliseconds = 6000;
+
+    IrSlotCard (juce::AudioProcessorValueTreeState& state, IrLibrary& library, int slot, LoadCallback onLoad);
+    ~IrSlotCard() override;
+
+    // Brings the picker, the list, the badge, the info line and the view's dimming up to date.
+    void refresh();
+    // Asks for a user file (asynchronously).
+    void chooseFile();
+    // What happens with a chosen file: hand it to the load callback, remember its folder, refresh.
+    void fileChosen (const juce::File& file);
+
+    // By default an asynchronous native chooser titled "Load an impulse response".
+    ChooserFunction presentChooser;
+    Clock clock;
+
+    int getSlot() const noexcept { return slot; }
+    const juce::String& getBadge() const noexcept { return badge; }
+    const juce::String& getInfo() const noexcept { return info; }
+    bool isWarning() const noexcept { return warning; }
+    const juce::File& getLastFolder() const noexcept { return lastFolder; }
+    juce::Rectangle<float> getInfoArea() const noexcept { return infoArea; }
+
+    qrl::tarn::TarnlightToggleButton& getOnSwitch() noexcept { return onSwitch; }
+    SegmentPicker& getPicker() noexcept { return picker; }
+    juce::ComboBox& getList() noexcept { return list; }
+    ActionButton& getLoadButton() noexcept { return loadButton; }
+    IrView& getView() noexcept { return view; }
+    qrl::tarn::TarnlightRotaryKnob& getLevelKnob() noexcept { return levelKnob; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    void timerCallback() override;
+    void selectFamily (int family);
+    void listChanged();
+    void rebuildList (int family);
+    int currentChoice();
+
+    juce::AudioProcessorValueTreeState& state;
+    IrLibrary& library;
+    const int slot;
+    LoadCallback load;
+    const char* choiceParameter;
+
+    qrl::tarn::TarnlightToggleButton onSwitch;
+    SegmentPicker picker;
+    juce::ComboBox list;
+    ActionButton loadButton{ "Load" };
+    IrView view;
+    qrl::tarn::TarnlightRotaryKnob levelKnob;
+
+    juce::File lastFolder;
+    juce::String badge, info;
+    bool warning = false;
+    juce::String errorText;
+    juce::uint32 errorUntil = 0;
+
+    int listFamily = -1;
+    juce::String listUserName;
+    bool rebuilding = false;
+
+    juce::Rectangle<float> infoArea;
+    std::unique_ptr<juce::FileChooser> pendingChooser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IrSlotCard)
+};
+} // namespace cindral::ui

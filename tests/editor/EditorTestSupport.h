@@ -1,0 +1,94 @@
+#pragma once
+
+// Shared fixtures of the editor tests: a product processor with its editor,
+// parameter access in real units, synthesised mouse clicks and offscreen rendering.
+
+#include "core/CindralProcessor.h"
+#include "editor/CindralEditor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace editortest
+{
+inline float plain (cindral::CindralProcessor& processor, const char* id)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    return parameter->convertFrom0to1 (parameter->getValue());
+}
+
+// Sets a parameter in real units as the host would (no gesture).
+inline void setPlain (cindral::CindralProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position,
+                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &component, &component, now, position, now, 1, false);
+}
+
+// A press and release at position, as JUCE delivers a click.
+inline void click (juce::Component& component, juce::Point<float> position)
+{
+    component.mouseDown (mouseAt (component, position));
+    component.mouseUp (mouseAt (component, position));
+}
+
+inline juce::Image render (juce::Component& component)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+}
+
+// A decaying-noise response written by JUCE's own WAV writer.
+inline juce::File writeResponse (const juce::File& file, double rate, int channels, int samples)
+{
+    juce::AudioBuffer<float> audio (channels, samples);
+    juce::Random random (11);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            audio.setSample (c, i,
+                             (random.nextFloat() * 2.0f - 1.0f) *
+                                 std::exp (-static_cast<float> (i) / static_cast<float> (samples / 6)));
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), rate, static_cast<unsigned int> (channels), 24, {}, 0));
+    EXPECT_NE (writer, nullptr);
+    if (writer != nullptr)
+        writer->writeFromAudioSampleBuffer (audio, 0, samples);
+    return file;
+}
+
+// A scratch folder removed with the fixture.
+struct ScratchFolder
+{
+    ScratchFolder() { folder.createDirectory(); }
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
+    juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("cindral-editor", "");
+};
+
+// The processor with the editor open on it.
+class EditorFixture : public ::testing::Test
+{
+protected:
+    cindral::CindralEditor& open()
+    {
+        window = std::make_unique<cindral::CindralEditor> (processor);
+        return *window;
+    }
+    void close() { window.reset(); }
+
+    cindral::CindralProcessor processor;
+    std::unique_ptr<cindral::CindralEditor> window;
+};
+} // namespace editortest
