@@ -93,10 +93,10 @@ std::vector<juce::Component*> CindralEditor::panelComponents (int index) const
     return components;
 }
 
-juce::Component* CindralEditor::controlFor (const juce::String& parameterID) const
+juce::Component* CindralEditor::controlFor (const juce::String& parameterID)
 {
     if (parameterID == "bypass")
-        return const_cast<qrl::tarn::TarnlightBypassButton*> (&bypassSwitch);
+        return &bypassSwitch;
     for (int index = 0; index < numPanels; ++index)
         if (auto* control = panel (index).controlFor (parameterID))
             return control;

@@ -59,7 +59,7 @@ public:
     // Every component of a panel, the editor's own members included.
     std::vector<juce::Component*> panelComponents (int index) const;
     // The control bound to a parameter, null when there is none.
-    juce::Component* controlFor (const juce::String& parameterID) const;
+    juce::Component* controlFor (const juce::String& parameterID);
 
 private:
     void layoutContent() override;
