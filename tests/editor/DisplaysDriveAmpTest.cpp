@@ -161,6 +161,26 @@ TEST_F (AmpResponseFixture, BassKnobAddsTheClosedFormShelf)
     }
 }
 
+TEST_F (AmpResponseFixture, GainMovesTheCurveOnlyWhereAFilterDependsOnIt)
+{
+    // "Iron" designs no gain-dependent filter; "Glass" has its gain-dependent high shelf in slot 1.
+    for (const auto& [model, moves] : { std::pair{ 2, false }, std::pair{ 0, true } })
+    {
+        params.set ("ampModel", static_cast<float> (model));
+        params.set ("ampGain", 10.0f);
+        const auto low = response.responseDb (response.currentSettings());
+        params.set ("ampGain", 90.0f);
+        const auto high = response.responseDb (response.currentSettings());
+        double largest = 0.0;
+        for (size_t i = 0; i < low.size(); ++i)
+            largest = std::max (largest, std::abs (high[i] - low[i]));
+        if (moves)
+            EXPECT_GT (largest, 1.0) << model;
+        else
+            EXPECT_LT (largest, 1e-9) << model;
+    }
+}
+
 TEST_F (AmpResponseFixture, KeyFollowsTheAmpParametersOnly)
 {
     const struct
