@@ -63,6 +63,7 @@ TarnlightPresetBrowser::TarnlightPresetBrowser (presets::PresetManager& presetMa
     {
         list->setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
         list->setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
+        list->getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, palette::outline);
         addAndMakeVisible (*list);
     }
 
