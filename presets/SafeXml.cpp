@@ -92,6 +92,38 @@ namespace
         return true;
     }
 
+    // The framework's parser loops forever on a processing instruction followed by text inside an
+    // element, and where it sees one depends on how it recovers from broken tags. This system writes
+    // them only before the root element, and its writer escapes every '<' in text and attributes, so
+    // a "<?" anywhere after the prolog is refused outright.
+    bool hasNoInstructionAfterProlog (const juce::String& text, juce::String& error)
+    {
+        auto p = text.getCharPointer();
+        for (;;)
+        {
+            p.incrementToEndOfWhitespace();
+            if (startsWith (p, "<?"))
+            {
+                if (!skipPast (p, "?>"))
+                    return true; // unterminated: the parser reports it
+            }
+            else if (startsWith (p, "<!--"))
+            {
+                if (!skipPast (p, "-->"))
+                    return true;
+            }
+            else
+            {
+                break;
+            }
+        }
+
+        if (juce::CharacterFunctions::find (p, juce::CharPointer_ASCII ("<?")).isEmpty())
+            return true;
+        error = "processing instructions are not supported inside elements";
+        return false;
+    }
+
     // "&#...;" must name a character a string can hold: the parser would store anything it is given.
     bool hasOnlyValidCharacterReferences (const juce::String& text, juce::String& error)
     {
@@ -158,13 +190,6 @@ namespace
             }
             if (startsWith (p, "<?"))
             {
-                // The framework's parser loops forever on a processing instruction followed by text
-                // inside an element; this system writes them only before the root element.
-                if (depth > 0)
-                {
-                    error = "processing instructions are not supported inside elements";
-                    return false;
-                }
                 if (!skipPast (p, "?>"))
                     return true;
                 continue;
@@ -201,6 +226,13 @@ namespace
                 else if (c == '>')
                 {
                     break;
+                }
+                else if (c == '<')
+                {
+                    // The framework's parser would take it for a comment or processing instruction
+                    // in the middle of the tag and skip it.
+                    error = "the file contains a malformed tag";
+                    return false;
                 }
                 previous = c;
                 ++p;
@@ -274,7 +306,8 @@ std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text, juce
     if (text.trim().isEmpty())
         return nullptr;
 
-    if (!passesStructureScan (text, error) || !hasOnlyValidCharacterReferences (text, error))
+    if (!hasNoInstructionAfterProlog (text, error) || !passesStructureScan (text, error) ||
+        !hasOnlyValidCharacterReferences (text, error))
         return nullptr;
 
     juce::XmlDocument document (text);
