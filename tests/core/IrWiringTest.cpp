@@ -1,4 +1,5 @@
 #include "core/CindralProcessor.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -43,8 +44,7 @@ protected:
     void SetUp() override { folder.createDirectory(); }
     void TearDown() override { folder.deleteRecursively(); }
 
-    juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("cindral-ir-wiring", "");
+    juce::File folder = cindraltest::makeTempFolder ("cindral-ir-wiring");
 };
 
 TEST_F (IrWiring, PrepareWaitsForTheResponsesAndTheTailFollowsThem)

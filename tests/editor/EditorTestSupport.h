@@ -5,6 +5,7 @@
 
 #include "core/CindralProcessor.h"
 #include "editor/CindralEditor.h"
+#include "support/TempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -73,8 +74,7 @@ struct ScratchFolder
     ScratchFolder() { folder.createDirectory(); }
     ~ScratchFolder() { folder.deleteRecursively(); }
 
-    juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("cindral-editor", "");
+    juce::File folder = cindraltest::makeTempFolder ("cindral-editor");
 };
 
 // The processor with the editor open on it.

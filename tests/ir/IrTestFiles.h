@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/TempFolder.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
@@ -10,8 +11,7 @@ namespace cindral::testing
 struct TemporaryFolder
 {
     TemporaryFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("cindral-ir-test", "", false))
+        : folder (cindraltest::makeTempFolder ("cindral-ir-test"))
     {
         folder.createDirectory();
     }

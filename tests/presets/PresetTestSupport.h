@@ -2,6 +2,7 @@
 
 #include "presets/PresetFile.h"
 #include "presets/PresetManager.h"
+#include "support/TempFolder.h"
 
 #include "support/BareProcessor.h"
 
@@ -62,8 +63,7 @@ public:
 struct TempFolder
 {
     TempFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("qrl-presets-test", "", false))
+        : folder (cindraltest::makeTempFolder ("qrl-presets-test"))
     {
         folder.createDirectory();
     }

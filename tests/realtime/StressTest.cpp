@@ -1,4 +1,5 @@
 #include "RealtimeGuard.h"
+#include "support/TempFolder.h"
 
 #include "core/CindralProcessor.h"
 #include "presets/PresetManager.h"
@@ -101,8 +102,7 @@ protected:
     void SetUp() override { folder.createDirectory(); }
     void TearDown() override { folder.deleteRecursively(); }
 
-    juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("cindral-stress", "");
+    juce::File folder = cindraltest::makeTempFolder ("cindral-stress");
 };
 
 // One audio thread processes noise and silence in blocks of random length

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/TempFolder.h"
 #include "tools/render/Commands.h"
 
 #include "core/CindralProcessor.h"
@@ -22,8 +23,7 @@ class RenderFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("cindral-render-test", "", false);
+        folder = cindraltest::makeTempFolder ("cindral-render-test");
         ASSERT_TRUE (folder.createDirectory());
         if (const char* home = std::getenv ("HOME"))
             previousHome = home;
