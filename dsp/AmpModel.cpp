@@ -1,6 +1,7 @@
 #include "dsp/AmpModel.h"
 
 #include "dsp/Calibration.h"
+#include "dsp/FastMath.h"
 #include "dsp/Shapers.h"
 
 #include <algorithm>
@@ -326,5 +327,80 @@ void AmpModel::advance() noexcept
     outputGain += outputGainStep;
     drive += driveStep;
     fade = std::max (fade - fadeStep, 0.0f);
+}
+} // namespace cindral::dsp
+
+namespace cindral::dsp
+{
+void AmpModel::processBlock (float* const* data, int channels, int n, const float* blend) noexcept
+{
+    // A model fade runs through the per-sample path; it lasts 20 ms.
+    if (n > maxBlock || fade > 0.0f || current != glass)
+    {
+        processSamples (data, channels, n, blend);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        blockGain[k] = outputGain;
+        blockDrive[k] = drive;
+        advance();
+    }
+    for (int c = 0; c < channels; ++c)
+        processGlass (data[c], states[static_cast<size_t> (current)][c == 0 ? 0 : 1], n, blend);
+}
+
+void AmpModel::processSamples (float* const* data, int channels, int n, const float* blend) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            const float x = data[c][i];
+            data[c][i] = x + (process (c, x) - x) * blend[i];
+        }
+        advance();
+    }
+}
+
+// "Glass" as in core(), in passes: the input filters, the preamp tanh over
+// the block, the filter network up to the power amp, its saturator over the
+// block, then output gain and the stage blend.
+void AmpModel::processGlass (float* data, ChannelState& s, int n, const float* blend) noexcept
+{
+    const float gain = records[static_cast<size_t> (glass)].preGain;
+    auto& f = s.filters;
+    // Working copies: the compiler keeps them in registers, since they cannot alias the data.
+    auto f0 = f[0], f1 = f[1], f6 = f[6], f7 = f[7], f8 = f[8], f9 = f[9], f13 = f[13];
+    auto dc = s.dc;
+    float* v = shaped.data();
+    for (int i = 0; i < n; ++i)
+        v[i] = 0.9f * gain * f1.process (f0.process (data[i]));
+    fastmath::tanh (v, v, n);
+    for (int i = 0; i < n; ++i)
+    {
+        float b = v[i] / 0.9f;
+        b = b + 0.04f * b * b;
+        const float z = f13.process (f9.process (f8.process (f7.process (f6.process (dc.process (b))))));
+        v[i] = z * blockDrive[static_cast<size_t> (i)];
+    }
+    fastmath::rootSaturate25 (v, v, n);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        const float x = data[i];
+        const float y = v[i] / blockDrive[k] * blockGain[k];
+        data[i] = x + (y - x) * blend[i];
+    }
+    f[0] = f0;
+    f[1] = f1;
+    f[6] = f6;
+    f[7] = f7;
+    f[8] = f8;
+    f[9] = f9;
+    f[13] = f13;
+    s.dc = dc;
 }
 } // namespace cindral::dsp

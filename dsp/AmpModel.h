@@ -60,6 +60,15 @@ public:
     // Audio thread, after each sample of all channels.
     void advance() noexcept;
 
+    // Audio thread: the longest block processBlock takes in one piece.
+    static constexpr int maxBlock = 128;
+
+    // Audio thread: n samples of `channels` channels in place, each sample x
+    // becoming x + (process (c, x) - x) * blend[i], with advance() after each
+    // sample: the same arithmetic as that per-sample loop, run stage-wise over
+    // the block so that the shaping functions work on whole arrays.
+    void processBlock (float* const* data, int channels, int n, const float* blend) noexcept;
+
     int currentModel() const noexcept { return current; }
     bool isFading() const noexcept { return fade > 0.0f; }
 
@@ -99,6 +108,8 @@ private:
 
     void design (int model) noexcept;
     float core (int model, ChannelState& state, float x, float powerDrive) noexcept;
+    void processSamples (float* const* data, int channels, int n, const float* blend) noexcept;
+    void processGlass (float* data, ChannelState& state, int n, const float* blend) noexcept;
 
     double sampleRate = 48000.0;
     bool calibrating = false;
@@ -113,6 +124,9 @@ private:
     float outputGain = 1.0f, outputGainStep = 0.0f;
     float drive = 1.0f, driveStep = 0.0f;
     bool firstBlock = true;
+
+    // Per-sample values of the block being processed, and a scratch array.
+    std::array<float, maxBlock> blockGain{}, blockDrive{}, shaped{};
 };
 
 // The process-wide table: level compensation per model at gain 0, 0.05, ..., 1.

@@ -1,6 +1,7 @@
 #include "dsp/DrivePedal.h"
 
 #include "dsp/Calibration.h"
+#include "dsp/FastMath.h"
 #include "dsp/Shapers.h"
 
 #include <algorithm>
@@ -335,5 +336,85 @@ void DrivePedal::advance() noexcept
     trim += trimStep;
     level += levelStep;
     fade = std::max (fade - fadeStep, 0.0f);
+}
+} // namespace cindral::dsp
+
+namespace cindral::dsp
+{
+void DrivePedal::processBlock (float* const* data, int channels, int n, const float* blend) noexcept
+{
+    // A mode fade runs through the per-sample path; it lasts 20 ms.
+    if (n > maxBlock || fade > 0.0f || current != tube)
+    {
+        processSamples (data, channels, n, blend);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        blockMix[k] = mix;
+        blockTrim[k] = trim;
+        blockLevel[k] = level;
+        advance();
+    }
+    for (int c = 0; c < channels; ++c)
+        processTube (data[c], states[static_cast<size_t> (current)][c == 0 ? 0 : 1], n, blend);
+}
+
+void DrivePedal::processSamples (float* const* data, int channels, int n, const float* blend) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            const float x = data[c][i];
+            data[c][i] = x + (process (c, x) - x) * blend[i];
+        }
+        advance();
+    }
+}
+
+// "Tube" as in core(), in three passes: the filters and the envelope up to
+// the shaper's two arguments, both exponentials over the block, then the DC
+// blocker, post filters, level, mix, trim and the stage blend.
+void DrivePedal::processTube (float* data, ChannelState& s, int n, const float* blend) noexcept
+{
+    const float gain = records[static_cast<size_t> (tube)].preGain;
+    const float texture = params.texture;
+    const float bias = params.bias;
+    // Working copies: the compiler keeps them in registers, since they cannot alias the data.
+    auto inputFilter = s.filters[input], secondFilter = s.filters[second];
+    auto postAFilter = s.filters[postA], postBFilter = s.filters[postB];
+    auto envelope = s.envelope;
+    auto dc = s.dc;
+    float* shifted = shaperInput.data();
+    float* offset = shaperOffset.data();
+    for (int i = 0; i < n; ++i)
+    {
+        const float u = inputFilter.process (data[i]);
+        const float g = secondFilter.process (u) * gain;
+        const float e = std::min (envelope.process (g), 2.0f);
+        const float b = (bias * 0.5f + 0.1f) - texture * 0.6f * e;
+        shifted[i] = g + b;
+        offset[i] = b;
+    }
+    fastmath::asymmetricExp (shifted, shifted, n);
+    fastmath::asymmetricExp (offset, offset, n);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        const float x = data[i];
+        const float w = dc.process (shifted[i] - offset[i]);
+        const float y = postBFilter.process (postAFilter.process (w)) * blockLevel[k];
+        const float out = ((y - x) * blockMix[k] + x) * blockTrim[k];
+        data[i] = x + (out - x) * blend[i];
+    }
+    s.filters[input] = inputFilter;
+    s.filters[second] = secondFilter;
+    s.filters[postA] = postAFilter;
+    s.filters[postB] = postBFilter;
+    s.envelope = envelope;
+    s.dc = dc;
 }
 } // namespace cindral::dsp

@@ -62,6 +62,15 @@ public:
     // Audio thread, after each sample of all channels.
     void advance() noexcept;
 
+    // Audio thread: the longest block processBlock takes in one piece.
+    static constexpr int maxBlock = 128;
+
+    // Audio thread: n samples of `channels` channels in place, each sample x
+    // becoming x + (process (c, x) - x) * blend[i], with advance() after each
+    // sample: the same arithmetic as that per-sample loop, run stage-wise over
+    // the block so that the shaping functions work on whole arrays.
+    void processBlock (float* const* data, int channels, int n, const float* blend) noexcept;
+
     int currentMode() const noexcept { return current; }
     bool isFading() const noexcept { return fade > 0.0f; }
 
@@ -108,6 +117,8 @@ private:
 
     void design (int mode) noexcept;
     float core (int mode, ChannelState& state, float x) noexcept;
+    void processSamples (float* const* data, int channels, int n, const float* blend) noexcept;
+    void processTube (float* data, ChannelState& state, int n, const float* blend) noexcept;
 
     double sampleRate = 48000.0;
     bool calibrating = false;
@@ -123,6 +134,9 @@ private:
     float trim = 1.0f, trimStep = 0.0f;
     float level = 1.0f, levelStep = 0.0f;
     bool firstBlock = true;
+
+    // Per-sample values of the block being processed, and scratch arrays.
+    std::array<float, maxBlock> blockMix{}, blockTrim{}, blockLevel{}, shaperInput{}, shaperOffset{};
 
     float logisticSmoothing = 0.0f;
     int logisticPeriod = 1;

@@ -89,33 +89,41 @@ void OversampledSection::runChain (float* const* data, int channels, int n, cons
     if (!(driveOn || boostOn || tightOn || ampOn))
         return;
 
+    // Each stage keeps its own state and sees only its input, so the chain
+    // runs stage by stage over the block rather than sample by sample.
     const float invN = 1.0f / static_cast<float> (n);
-    const float driveDelta = blends.drive.end - blends.drive.start;
-    const float boostDelta = blends.boost.end - blends.boost.start;
-    const float tightDelta = blends.tight.end - blends.tight.start;
-    const float ampDelta = blends.amp.end - blends.amp.start;
-
-    for (int i = 0; i < n; ++i)
+    const auto blendOf = [&] (const Ramp& ramp)
     {
-        const float t = static_cast<float> (i + 1) * invN;
+        const float delta = ramp.end - ramp.start;
+        for (int i = 0; i < n; ++i)
+            blend[static_cast<size_t> (i)] = ramp.start + delta * (static_cast<float> (i + 1) * invN);
+        return blend.data();
+    };
+
+    if (driveOn)
+        drive.processBlock (data, channels, n, blendOf (blends.drive));
+    if (boostOn)
+    {
+        const float* b = blendOf (blends.boost);
         for (int c = 0; c < channels; ++c)
-        {
-            float x = data[c][i];
-            if (driveOn)
-                x += (drive.process (c, x) - x) * (blends.drive.start + driveDelta * t);
-            if (boostOn)
-                x += (boostTight.boost (c, x) - x) * (blends.boost.start + boostDelta * t);
-            if (tightOn)
-                x += (boostTight.tight (c, x) - x) * (blends.tight.start + tightDelta * t);
-            if (ampOn)
-                x += (amp.process (c, x) - x) * (blends.amp.start + ampDelta * t);
-            data[c][i] = x;
-        }
-        if (driveOn)
-            drive.advance();
-        if (ampOn)
-            amp.advance();
+            for (int i = 0; i < n; ++i)
+            {
+                const float x = data[c][i];
+                data[c][i] = x + (boostTight.boost (c, x) - x) * b[i];
+            }
     }
+    if (tightOn)
+    {
+        const float* b = blendOf (blends.tight);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+            {
+                const float x = data[c][i];
+                data[c][i] = x + (boostTight.tight (c, x) - x) * b[i];
+            }
+    }
+    if (ampOn)
+        amp.processBlock (data, channels, n, blendOf (blends.amp));
 }
 
 void OversampledSection::align (float* const* data, int channels, int n) noexcept

@@ -5,6 +5,7 @@
 #include "dsp/DrivePedal.h"
 #include "dsp/HalfBandOversampler.h"
 
+#include <array>
 #include <vector>
 
 namespace cindral::dsp
@@ -74,6 +75,8 @@ private:
     DrivePedal drive;
     BoostTight boostTight;
     AmpModel amp;
+
+    std::array<float, maxChunk * 4> blend{};
 
     std::vector<float> alignRings[2];
     int alignMask = 0;

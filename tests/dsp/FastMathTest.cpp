@@ -1,0 +1,170 @@
+#include "dsp/FastMath.h"
+#include "dsp/Shapers.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace
+{
+namespace fastmath = cindral::dsp::fastmath;
+using Kernel = std::function<void (const float*, float*, int)>;
+
+// Dense uniform points over [low, high], both signs of every power of ten
+// from 1e-30 up to the bound, the bound itself and random points.
+std::vector<float> domain (float low, float high)
+{
+    std::vector<float> x;
+    constexpr int steps = 400000;
+    for (int i = 0; i <= steps; ++i)
+        x.push_back (low + (high - low) * static_cast<float> (i) / static_cast<float> (steps));
+    for (float p = 1.0e-30f; p <= std::max (std::fabs (low), std::fabs (high)); p *= 1.31f)
+        for (float v : { p, -p })
+            if (v >= low && v <= high)
+                x.push_back (v);
+    juce::Random random (11);
+    for (int i = 0; i < 100000; ++i)
+        x.push_back (low + (high - low) * random.nextFloat());
+    return x;
+}
+
+std::vector<float> run (const Kernel& kernel, const std::vector<float>& x)
+{
+    // An odd length exercises the padded remainder.
+    std::vector<float> y (x.size());
+    kernel (x.data(), y.data(), static_cast<int> (x.size()));
+    return y;
+}
+
+// Largest |fast - exact| / |exact| over the points whose exact float value is a normal number.
+double worstRelative (const Kernel& kernel, const std::function<double (float)>& exact, const std::vector<float>& x)
+{
+    const auto y = run (kernel, x);
+    double worst = 0.0;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const auto reference = static_cast<float> (exact (x[i]));
+        if (!std::isnormal (reference))
+        {
+            // Zero, infinity, or subnormal, where float itself has less than a
+            // millionth of relative precision: exact, or off by far less than
+            // the smallest normal number.
+            if (std::isfinite (reference))
+                EXPECT_LE (std::fabs (y[i] - reference), 1.0e-6f * std::numeric_limits<float>::min()) << "at " << x[i];
+            else
+                EXPECT_EQ (y[i], reference) << "at " << x[i];
+            continue;
+        }
+        worst = std::max (worst, std::fabs (double (y[i]) - double (reference)) / std::fabs (double (reference)));
+    }
+    return worst;
+}
+
+constexpr double bound = 1.0e-6;
+
+// Within 1e-6 of the exact value rounded to float (the double-precision
+// library), and of the float library function the stages used before.
+TEST (FastMath, ExpIsWithinAMillionthOverItsWholeRange)
+{
+    const auto x = domain (-150.0f, 88.0f);
+    EXPECT_LT (worstRelative (
+                   fastmath::exp, [] (float v) { return std::exp (double (v)); }, x),
+               bound);
+    EXPECT_LT (worstRelative (
+                   fastmath::exp, [] (float v) { return std::exp (v); }, x),
+               bound);
+}
+
+TEST (FastMath, TanhIsWithinAMillionthEverywhere)
+{
+    const auto x = domain (-30.0f, 30.0f);
+    EXPECT_LT (worstRelative (
+                   fastmath::tanh, [] (float v) { return std::tanh (double (v)); }, x),
+               bound);
+    EXPECT_LT (worstRelative (
+                   fastmath::tanh, [] (float v) { return std::tanh (v); }, x),
+               bound);
+}
+
+TEST (FastMath, RootSaturateMatchesTheShaperWithinAMillionth)
+{
+    auto x = domain (-20.0f, 20.0f);
+    for (float p = 20.0f; p < 1.0e9f; p *= 1.07f)
+        for (float v : { p, -p })
+            x.push_back (v);
+    const auto exact = [] (float v)
+    {
+        const double m = std::fabs (double (v));
+        return m > 1.0e6 ? std::copysign (1.0, double (v)) : double (v) / std::pow (1.0 + std::pow (m, 2.5), 0.4);
+    };
+    EXPECT_LT (worstRelative (fastmath::rootSaturate25, exact, x), bound);
+    EXPECT_LT (worstRelative (
+                   fastmath::rootSaturate25, [] (float v) { return cindral::dsp::shape::rootSaturate (v, 2.5f); }, x),
+               bound);
+}
+
+// The shaper subtracts the exponential from 1, which no evaluation can make
+// more precise than the float exponential it starts from: compared with the
+// shaper as it stands, the difference stays within a millionth of the
+// curve's full scale (1), and within a millionth relative wherever the
+// curve is away from its zero crossing.
+TEST (FastMath, AsymmetricExpMatchesTheShaper)
+{
+    const auto x = domain (-60.0f, 60.0f);
+    const auto y = run (fastmath::asymmetricExp, x);
+    double worstAbsolute = 0.0, worstRelativeAway = 0.0;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double expected = cindral::dsp::shape::asymmetricExp (x[i]);
+        const double difference = std::fabs (double (y[i]) - expected);
+        worstAbsolute = std::max (worstAbsolute, difference);
+        if (std::fabs (x[i]) >= 0.1f)
+            worstRelativeAway = std::max (worstRelativeAway, difference / std::fabs (expected));
+    }
+    EXPECT_LT (worstAbsolute, bound);
+    EXPECT_LT (worstRelativeAway, bound);
+}
+
+TEST (FastMath, NonFiniteInputsGiveTheLibraryAnswers)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> x = { nan, inf, -inf, 0.0f, -0.0f };
+    const auto e = run (fastmath::exp, x);
+    const auto t = run (fastmath::tanh, x);
+    const auto a = run (fastmath::asymmetricExp, x);
+    const auto r = run (fastmath::rootSaturate25, x);
+    for (const auto* y : { &e, &t, &a, &r })
+        EXPECT_TRUE (std::isnan ((*y)[0]));
+    EXPECT_EQ (e[1], inf);
+    EXPECT_EQ (e[2], 0.0f);
+    EXPECT_EQ (e[3], 1.0f);
+    EXPECT_EQ (t[1], 1.0f);
+    EXPECT_EQ (t[2], -1.0f);
+    EXPECT_EQ (t[3], 0.0f);
+    EXPECT_EQ (a[1], 1.0f);
+    EXPECT_EQ (r[1], 1.0f);
+    EXPECT_EQ (r[2], -1.0f);
+    EXPECT_EQ (r[3], 0.0f);
+    EXPECT_TRUE (std::signbit (r[4]));
+}
+
+TEST (FastMath, InPlaceAndEveryRemainderLength)
+{
+    for (int n = 1; n <= 9; ++n)
+    {
+        std::vector<float> x (static_cast<size_t> (n));
+        for (int i = 0; i < n; ++i)
+            x[static_cast<size_t> (i)] = 0.3f * static_cast<float> (i) - 1.0f;
+        auto y = x;
+        fastmath::tanh (y.data(), y.data(), n);
+        for (int i = 0; i < n; ++i)
+            EXPECT_NEAR (y[static_cast<size_t> (i)], std::tanh (x[static_cast<size_t> (i)]), 1.0e-6f) << n;
+    }
+}
+} // namespace
