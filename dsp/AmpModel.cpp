@@ -3,6 +3,7 @@
 #include "dsp/Calibration.h"
 #include "dsp/FastMath.h"
 #include "dsp/Shapers.h"
+#include "dsp/StageBlend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -328,10 +329,6 @@ void AmpModel::advance() noexcept
     drive += driveStep;
     fade = std::max (fade - fadeStep, 0.0f);
 }
-} // namespace cindral::dsp
-
-namespace cindral::dsp
-{
 void AmpModel::processBlock (float* const* data, int channels, int n, const float* blend) noexcept
 {
     // A model fade runs through the per-sample path; it lasts 20 ms.
@@ -354,15 +351,7 @@ void AmpModel::processBlock (float* const* data, int channels, int n, const floa
 
 void AmpModel::processSamples (float* const* data, int channels, int n, const float* blend) noexcept
 {
-    for (int i = 0; i < n; ++i)
-    {
-        for (int c = 0; c < channels; ++c)
-        {
-            const float x = data[c][i];
-            data[c][i] = x + (process (c, x) - x) * blend[i];
-        }
-        advance();
-    }
+    blendPerSample (*this, data, channels, n, blend);
 }
 
 // "Glass" as in core(), in passes: the input filters, the preamp tanh over

@@ -3,6 +3,7 @@
 #include "dsp/Calibration.h"
 #include "dsp/FastMath.h"
 #include "dsp/Shapers.h"
+#include "dsp/StageBlend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -337,10 +338,6 @@ void DrivePedal::advance() noexcept
     level += levelStep;
     fade = std::max (fade - fadeStep, 0.0f);
 }
-} // namespace cindral::dsp
-
-namespace cindral::dsp
-{
 void DrivePedal::processBlock (float* const* data, int channels, int n, const float* blend) noexcept
 {
     // A mode fade runs through the per-sample path; it lasts 20 ms.
@@ -364,15 +361,7 @@ void DrivePedal::processBlock (float* const* data, int channels, int n, const fl
 
 void DrivePedal::processSamples (float* const* data, int channels, int n, const float* blend) noexcept
 {
-    for (int i = 0; i < n; ++i)
-    {
-        for (int c = 0; c < channels; ++c)
-        {
-            const float x = data[c][i];
-            data[c][i] = x + (process (c, x) - x) * blend[i];
-        }
-        advance();
-    }
+    blendPerSample (*this, data, channels, n, blend);
 }
 
 // "Tube" as in core(), in three passes: the filters and the envelope up to
