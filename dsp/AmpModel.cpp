@@ -329,6 +329,7 @@ void AmpModel::advance() noexcept
     drive += driveStep;
     fade = std::max (fade - fadeStep, 0.0f);
 }
+
 void AmpModel::processBlock (float* const* data, int channels, int n, const float* blend) noexcept
 {
     // A model fade runs through the per-sample path; it lasts 20 ms.

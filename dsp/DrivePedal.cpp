@@ -338,6 +338,7 @@ void DrivePedal::advance() noexcept
     level += levelStep;
     fade = std::max (fade - fadeStep, 0.0f);
 }
+
 void DrivePedal::processBlock (float* const* data, int channels, int n, const float* blend) noexcept
 {
     // A mode fade runs through the per-sample path; it lasts 20 ms.

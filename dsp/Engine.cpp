@@ -9,13 +9,6 @@ namespace cindral
 {
 namespace
 {
-    int powerOfTwoAbove (int value)
-    {
-        int size = 1;
-        while (size <= value)
-            size <<= 1;
-        return size;
-    }
 
     float moveTowards (float value, bool on, float step) noexcept
     {
@@ -47,7 +40,7 @@ void Engine::prepare (double newSampleRate, int maximumBlockSize)
     for (auto& section : sections)
         section.setTotalLatency (latency);
 
-    const int ringSize = powerOfTwoAbove (latency + chunkLength);
+    const int ringSize = juce::nextPowerOfTwo (latency + chunkLength + 1); // smallest power of two above
     gateRing.assign (static_cast<size_t> (ringSize), 1.0f);
     pickRing.assign (static_cast<size_t> (ringSize), 1.0f);
     ringMask = ringSize - 1;
@@ -55,7 +48,7 @@ void Engine::prepare (double newSampleRate, int maximumBlockSize)
     pickRelease = static_cast<float> (dsp::onePoleCoefficient (sampleRate, 0.06));
     pickSmoothing = static_cast<float> (dsp::onePoleCoefficient (sampleRate, 0.001));
 
-    const int drySize = powerOfTwoAbove (latency + maximumBlock);
+    const int drySize = juce::nextPowerOfTwo (latency + maximumBlock + 1); // smallest power of two above
     for (auto& ring : dryRings)
         ring.assign (static_cast<size_t> (drySize), 0.0f);
     dryMask = drySize - 1;

@@ -1,21 +1,12 @@
 #include "dsp/OversampledSection.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
 namespace cindral::dsp
 {
-namespace
-{
-    int powerOfTwoAbove (int value)
-    {
-        int size = 1;
-        while (size <= value)
-            size <<= 1;
-        return size;
-    }
-} // namespace
-
 void OversampledSection::prepare (int factorExponent, double hostRate)
 {
     factor = 1 << factorExponent;
@@ -37,7 +28,7 @@ void OversampledSection::prepare (int factorExponent, double hostRate)
 void OversampledSection::setTotalLatency (int engineLatency)
 {
     alignDelay = std::max (0, engineLatency - latency);
-    const int size = powerOfTwoAbove (alignDelay + maxChunk);
+    const int size = juce::nextPowerOfTwo (alignDelay + maxChunk + 1); // smallest power of two above
     for (auto& ring : alignRings)
         ring.assign (static_cast<size_t> (size), 0.0f);
     alignMask = size - 1;
