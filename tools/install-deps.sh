@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git clang-format
   juce-modules-source libfftw3-dev libgtest-dev
   lilv-utils lv2-dev sordi
   xvfb xauth fonts-urw-base35
