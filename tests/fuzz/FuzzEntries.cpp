@@ -244,9 +244,18 @@ Outcome runPreset (const std::uint8_t* data, std::size_t size)
     qrl::presets::PresetData again;
     if (!qrl::presets::readPreset (*reparsed, expectation, again, error))
         return { "the written preset is refused: " + error, "loaded" };
-    if (again.name != read.name || again.category != read.category || again.description != read.description ||
-        again.values != read.values || !again.extras.isEquivalentTo (read.extras))
-        return { "the written preset reads back differently", "loaded" };
+    // Extras without a child element are not written, by the file format's rule.
+    const auto writtenExtras = read.extras.getNumChildren() > 0 ? read.extras : juce::ValueTree ("Extras");
+    const auto differs = again.name != read.name                        ? "name"
+                         : again.category != read.category              ? "category"
+                         : again.description != read.description        ? "description"
+                         : again.intendedUse != read.intendedUse        ? "intended use"
+                         : again.author != read.author                  ? "author"
+                         : again.values != read.values                  ? "values"
+                         : !again.extras.isEquivalentTo (writtenExtras) ? "extras"
+                                                                        : "";
+    if (*differs != 0)
+        return { juce::String ("the written preset reads back with a different ") + differs, "loaded" };
     return { {}, "loaded" };
 }
 
