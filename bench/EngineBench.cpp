@@ -138,6 +138,30 @@ cindral::EngineParams allStagesOn (int oversampling)
     return p;
 }
 
+// The factory high-gain rhythm sound: drive "Crunch" into amp "Titan", the
+// tight filter on, one cabinet response.
+cindral::EngineParams highGain (int oversampling)
+{
+    cindral::EngineParams p;
+    p.tightOn = true;
+    p.tightFreq = 130.0f;
+    p.driveMode = 2;
+    p.drive = 0.40f;
+    p.texture = 0.45f;
+    p.tone = 0.65f;
+    p.bias = 0.15f;
+    p.ampModel = 4;
+    p.ampGain = 0.60f;
+    p.bass = 1.0f;
+    p.mid = -3.0f;
+    p.treble = 2.0f;
+    p.presence = 0.55f;
+    p.master = 0.50f;
+    p.irBOn = false;
+    p.oversampling = oversampling;
+    return p;
+}
+
 // Slot responses in seconds; 0 leaves the slot empty.
 Timing engineTiming (const Options& options, const cindral::EngineParams& params, double secondsA, double secondsB)
 {
@@ -263,6 +287,8 @@ int main (int argc, char** argv)
          });
     row ("all stages on, two long responses, morph 0.5",
          [&] (int f) { return engineTiming (options, allStagesOn (f), longSeconds, longSeconds); });
+    row ("high gain: drive Crunch into amp Titan, one cabinet",
+         [&] (int f) { return engineTiming (options, highGain (f), cabinetSeconds, cabinetSeconds); });
 
     // The host-rate stages after the oversampled section do not depend on the factor.
     if (options.factor >= 0 && options.factor != 1)

@@ -333,7 +333,7 @@ void AmpModel::advance() noexcept
 void AmpModel::processBlock (float* const* data, int channels, int n, const float* blend) noexcept
 {
     // A model fade runs through the per-sample path; it lasts 20 ms.
-    if (n > maxBlock || fade > 0.0f || current != glass)
+    if (n > maxBlock || fade > 0.0f || !(current == glass || current == iron || current == titan))
     {
         processSamples (data, channels, n, blend);
         return;
@@ -347,7 +347,15 @@ void AmpModel::processBlock (float* const* data, int channels, int n, const floa
         advance();
     }
     for (int c = 0; c < channels; ++c)
-        processGlass (data[c], states[static_cast<size_t> (current)][c == 0 ? 0 : 1], n, blend);
+    {
+        auto& state = states[static_cast<size_t> (current)][c == 0 ? 0 : 1];
+        if (current == glass)
+            processGlass (data[c], state, n, blend);
+        else if (current == iron)
+            processIron (data[c], state, n, blend);
+        else
+            processTitan (data[c], state, n, blend);
+    }
 }
 
 void AmpModel::processSamples (float* const* data, int channels, int n, const float* blend) noexcept
@@ -392,5 +400,115 @@ void AmpModel::processGlass (float* data, ChannelState& s, int n, const float* b
     f[9] = f9;
     f[13] = f13;
     s.dc = dc;
+}
+
+// "Iron" as in core(), in passes around its three saturators. Each keeps the
+// sign of its argument, so the negative half's scaling is chosen after the
+// array call by the sign of the result.
+void AmpModel::processIron (float* data, ChannelState& s, int n, const float* blend) noexcept
+{
+    const float gain = records[static_cast<size_t> (iron)].preGain;
+    auto& f = s.filters;
+    auto f0 = f[0], f1 = f[1], f2 = f[2], f3 = f[3], f6 = f[6], f7 = f[7], f8 = f[8], f9 = f[9], f10 = f[10],
+         f13 = f[13];
+    auto dc = s.dc;
+    float* v = shaped.data();
+    for (int i = 0; i < n; ++i)
+    {
+        const float a = f1.process (f0.process (data[i])) * gain;
+        v[i] = a >= 0.0f ? a : a / 0.8f;
+    }
+    fastmath::rootSaturate (v, v, n, 3.0f);
+    for (int i = 0; i < n; ++i)
+    {
+        const float b = v[i] >= 0.0f ? v[i] : 0.8f * v[i];
+        v[i] = 4.0f * f3.process (f2.process (b));
+    }
+    fastmath::rootSaturate (v, v, n, 4.0f);
+    for (int i = 0; i < n; ++i)
+    {
+        const float d = 0.5f * v[i];
+        v[i] = f13.process (f9.process (f8.process (f7.process (f6.process (dc.process (d)))))) *
+               blockDrive[static_cast<size_t> (i)];
+    }
+    fastmath::tanh (v, v, n);
+    for (int i = 0; i < n; ++i)
+        v[i] = f10.process (v[i] / blockDrive[static_cast<size_t> (i)]);
+    finish (data, v, n, blend);
+    f[0] = f0;
+    f[1] = f1;
+    f[2] = f2;
+    f[3] = f3;
+    f[6] = f6;
+    f[7] = f7;
+    f[8] = f8;
+    f[9] = f9;
+    f[10] = f10;
+    f[13] = f13;
+    s.dc = dc;
+}
+
+// "Titan" as in core(), in passes around its four shaping functions. The
+// power amp's tanh keeps the sign of its argument, so its negative half's
+// scaling is chosen after the array call by the sign of the result.
+void AmpModel::processTitan (float* data, ChannelState& s, int n, const float* blend) noexcept
+{
+    const auto& record = records[static_cast<size_t> (titan)];
+    const float gain = record.preGain;
+    const float secondGain = record.secondGain;
+    const float offset = shape::asymmetricExp (0.2f);
+    auto& f = s.filters;
+    auto f0 = f[0], f1 = f[1], f2 = f[2], f3 = f[3], f4 = f[4], f5 = f[5], f6 = f[6], f7 = f[7], f8 = f[8], f9 = f[9],
+         f10 = f[10], f11 = f[11], f12 = f[12], f13 = f[13];
+    auto dc = s.dc;
+    float* v = shaped.data();
+    for (int i = 0; i < n; ++i)
+        v[i] = f1.process (f0.process (data[i])) * gain + 0.2f;
+    fastmath::asymmetricExp (v, v, n);
+    for (int i = 0; i < n; ++i)
+        v[i] = f3.process (f2.process (v[i] - offset)) * secondGain;
+    fastmath::rootSaturate25 (v, v, n);
+    for (int i = 0; i < n; ++i)
+        v[i] = 2.0f * f5.process (f4.process (v[i]));
+    fastmath::rootSaturate (v, v, n, 3.0f);
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = 0.6f * v[i];
+        const float z = f13.process (f10.process (f9.process (f8.process (f7.process (f6.process (dc.process (g))))))) *
+                        blockDrive[static_cast<size_t> (i)];
+        v[i] = z >= 0.0f ? z : z / 0.92f;
+    }
+    fastmath::tanh (v, v, n);
+    for (int i = 0; i < n; ++i)
+    {
+        const float w = v[i] >= 0.0f ? v[i] : 0.92f * v[i];
+        v[i] = f12.process (f11.process (w / blockDrive[static_cast<size_t> (i)]));
+    }
+    finish (data, v, n, blend);
+    f[0] = f0;
+    f[1] = f1;
+    f[2] = f2;
+    f[3] = f3;
+    f[4] = f4;
+    f[5] = f5;
+    f[6] = f6;
+    f[7] = f7;
+    f[8] = f8;
+    f[9] = f9;
+    f[10] = f10;
+    f[11] = f11;
+    f[12] = f12;
+    f[13] = f13;
+    s.dc = dc;
+}
+
+void AmpModel::finish (float* data, const float* powerAmp, int n, const float* blend) const noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = data[i];
+        const float y = powerAmp[i] * blockGain[static_cast<size_t> (i)];
+        data[i] = x + (y - x) * blend[i];
+    }
 }
 } // namespace cindral::dsp

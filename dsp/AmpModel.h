@@ -110,6 +110,10 @@ private:
     float core (int model, ChannelState& state, float x, float powerDrive) noexcept;
     void processSamples (float* const* data, int channels, int n, const float* blend) noexcept;
     void processGlass (float* data, ChannelState& state, int n, const float* blend) noexcept;
+    void processIron (float* data, ChannelState& state, int n, const float* blend) noexcept;
+    void processTitan (float* data, ChannelState& state, int n, const float* blend) noexcept;
+    // Output gain and the stage blend over the block, from the power amp's output divided by its drive.
+    void finish (float* data, const float* powerAmp, int n, const float* blend) const noexcept;
 
     double sampleRate = 48000.0;
     bool calibrating = false;

@@ -342,7 +342,7 @@ void DrivePedal::advance() noexcept
 void DrivePedal::processBlock (float* const* data, int channels, int n, const float* blend) noexcept
 {
     // A mode fade runs through the per-sample path; it lasts 20 ms.
-    if (n > maxBlock || fade > 0.0f || current != tube)
+    if (n > maxBlock || fade > 0.0f || !(current == tube || current == crunch))
     {
         processSamples (data, channels, n, blend);
         return;
@@ -357,7 +357,13 @@ void DrivePedal::processBlock (float* const* data, int channels, int n, const fl
         advance();
     }
     for (int c = 0; c < channels; ++c)
-        processTube (data[c], states[static_cast<size_t> (current)][c == 0 ? 0 : 1], n, blend);
+    {
+        auto& state = states[static_cast<size_t> (current)][c == 0 ? 0 : 1];
+        if (current == tube)
+            processTube (data[c], state, n, blend);
+        else
+            processCrunch (data[c], state, n, blend);
+    }
 }
 
 void DrivePedal::processSamples (float* const* data, int channels, int n, const float* blend) noexcept
@@ -405,6 +411,45 @@ void DrivePedal::processTube (float* data, ChannelState& s, int n, const float* 
     s.filters[postA] = postAFilter;
     s.filters[postB] = postBFilter;
     s.envelope = envelope;
+    s.dc = dc;
+}
+
+// "Crunch" as in core(), in three passes: the input filters up to the
+// saturator's argument, the saturator over the block, then the DC blocker,
+// post filters, level, mix, trim and the stage blend. The saturator keeps the
+// sign of its argument, so the negative half's scaling is chosen after the
+// array call by the sign of the result.
+void DrivePedal::processCrunch (float* data, ChannelState& s, int n, const float* blend) noexcept
+{
+    const float gain = records[static_cast<size_t> (crunch)].preGain;
+    const float p = params.texture * 4.0f + 2.0f;
+    const float k = 1.0f - params.bias * 0.45f;
+    auto inputFilter = s.filters[input], secondFilter = s.filters[second];
+    auto postAFilter = s.filters[postA], postBFilter = s.filters[postB], postCFilter = s.filters[postC];
+    auto dc = s.dc;
+    float* v = shaperInput.data();
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = data[i];
+        const float g = secondFilter.process (inputFilter.process (x) * gain + x * 0.6f);
+        v[i] = g >= 0.0f ? g : g / k;
+    }
+    fastmath::rootSaturate (v, v, n, p);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto j = static_cast<size_t> (i);
+        const float x = data[i];
+        const float w = v[i] >= 0.0f ? v[i] : k * v[i];
+        const float y =
+            postCFilter.process (postBFilter.process (postAFilter.process (dc.process (w)))) * blockLevel[j];
+        const float out = ((y - x) * blockMix[j] + x) * blockTrim[j];
+        data[i] = x + (out - x) * blend[i];
+    }
+    s.filters[input] = inputFilter;
+    s.filters[second] = secondFilter;
+    s.filters[postA] = postAFilter;
+    s.filters[postB] = postBFilter;
+    s.filters[postC] = postCFilter;
     s.dc = dc;
 }
 } // namespace cindral::dsp

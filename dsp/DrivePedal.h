@@ -119,6 +119,7 @@ private:
     float core (int mode, ChannelState& state, float x) noexcept;
     void processSamples (float* const* data, int channels, int n, const float* blend) noexcept;
     void processTube (float* data, ChannelState& state, int n, const float* blend) noexcept;
+    void processCrunch (float* data, ChannelState& state, int n, const float* blend) noexcept;
 
     double sampleRate = 48000.0;
     bool calibrating = false;

@@ -206,4 +206,42 @@ void rootSaturate25 (const float* in, float* out, int n) noexcept
                  return magnitude > limit ? unit : saturated;
              });
 }
+
+void rootSaturate (const float* in, float* out, int n, float p) noexcept
+{
+    const double exponent = p;
+    const double inverse = double (1.0f / p);
+    // The amplifier's whole exponents take products and square roots in place of e^(y ln x).
+    const bool cube = p == 3.0f, fourth = p == 4.0f;
+    forEach (in, out, n,
+             [exponent, inverse, cube, fourth] (Floats v)
+             {
+                 const Floats magnitude = v < Floats{} ? -v : v;
+                 // |v|^p rounded to float as the library's power would be; 0 stays 0.
+                 const Doubles m = toDoubles (magnitude);
+                 const Bits inRange = (m > splat (0.0)) & (m <= splat (1.0e6));
+                 Doubles raised;
+                 if (cube)
+                     raised = m * m * m;
+                 else if (fourth)
+                     raised = (m * m) * (m * m);
+                 else
+                     raised = expCore (clamp (splat (exponent) * logCore (inRange ? m : splat (1.0)), -700.0, 700.0));
+                 const Floats power = toFloats (inRange ? raised : splat (0.0));
+                 const Floats one = { 1.0f, 1.0f, 1.0f, 1.0f };
+                 const Floats sum = one + power;
+                 // sum^(1/p) in double from the float sum; an infinite sum divides v down to 0 as the library's would.
+                 const Doubles s = toDoubles (sum);
+                 const Bits finite = (s >= splat (1.0)) & (s <= splat (3.5e38));
+                 const Doubles safe = finite ? s : splat (1.0);
+                 const Doubles root =
+                     fourth ? squareRoot (squareRoot (safe)) : expCore (splat (inverse) * logCore (safe));
+                 const Doubles infinity = splat (__builtin_inf());
+                 const Floats divisor = toFloats (finite ? root : infinity);
+                 const Floats saturated = v / divisor;
+                 const Floats unit = v < Floats{} ? -one : one;
+                 const Floats limit = { 1.0e6f, 1.0e6f, 1.0e6f, 1.0e6f };
+                 return magnitude > limit ? unit : saturated;
+             });
+}
 } // namespace cindral::dsp::fastmath

@@ -25,4 +25,9 @@ void asymmetricExp (const float* in, float* out, int n) noexcept;
 // shape::rootSaturate (v, 2.5): v / (1 + |v|^2.5)^0.4, with the same float
 // steps between the two powers and the same answer of +-1 far above unity.
 void rootSaturate25 (const float* in, float* out, int n) noexcept;
+
+// shape::rootSaturate (v, p) for any exponent p in [1, 6]: v / (1 + |v|^p)^(1/p)
+// with both powers as e^(y ln x), the same float steps (1/p in float, the
+// sum in float) and the same +-1 far above unity.
+void rootSaturate (const float* in, float* out, int n, float p) noexcept;
 } // namespace cindral::dsp::fastmath

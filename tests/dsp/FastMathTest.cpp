@@ -108,6 +108,31 @@ TEST (FastMath, RootSaturateMatchesTheShaperWithinAMillionth)
                bound);
 }
 
+// The general exponent, over the exponents the drive and the amplifier use
+// (the drive's texture sweeps 2..6) and a few between.
+TEST (FastMath, RootSaturateWithAnyExponentMatchesTheShaper)
+{
+    auto x = domain (-20.0f, 20.0f);
+    for (float p = 20.0f; p < 1.0e9f; p *= 1.07f)
+        for (float v : { p, -p })
+            x.push_back (v);
+    for (float p : { 2.0f, 2.5f, 3.0f, 3.8f, 4.0f, 5.3f, 6.0f })
+    {
+        const Kernel kernel = [p] (const float* in, float* out, int n) { fastmath::rootSaturate (in, out, n, p); };
+        const auto exact = [p] (float v)
+        {
+            const double m = std::fabs (double (v));
+            return m > 1.0e6 ? std::copysign (1.0, double (v))
+                             : double (v) / std::pow (1.0 + std::pow (m, double (p)), double (1.0f / p));
+        };
+        EXPECT_LT (worstRelative (kernel, exact, x), bound) << "p " << p;
+        EXPECT_LT (worstRelative (
+                       kernel, [p] (float v) { return cindral::dsp::shape::rootSaturate (v, p); }, x),
+                   bound)
+            << "p " << p;
+    }
+}
+
 // The shaper subtracts the exponential from 1, which no evaluation can make
 // more precise than the float exponential it starts from: compared with the
 // shaper as it stands, the difference stays within a millionth of the
@@ -139,7 +164,8 @@ TEST (FastMath, NonFiniteInputsGiveTheLibraryAnswers)
     const auto t = run (fastmath::tanh, x);
     const auto a = run (fastmath::asymmetricExp, x);
     const auto r = run (fastmath::rootSaturate25, x);
-    for (const auto* y : { &e, &t, &a, &r })
+    const auto q = run ([] (const float* in, float* out, int n) { fastmath::rootSaturate (in, out, n, 3.0f); }, x);
+    for (const auto* y : { &e, &t, &a, &r, &q })
         EXPECT_TRUE (std::isnan ((*y)[0]));
     EXPECT_EQ (e[1], inf);
     EXPECT_EQ (e[2], 0.0f);
@@ -152,6 +178,10 @@ TEST (FastMath, NonFiniteInputsGiveTheLibraryAnswers)
     EXPECT_EQ (r[2], -1.0f);
     EXPECT_EQ (r[3], 0.0f);
     EXPECT_TRUE (std::signbit (r[4]));
+    EXPECT_EQ (q[1], 1.0f);
+    EXPECT_EQ (q[2], -1.0f);
+    EXPECT_EQ (q[3], 0.0f);
+    EXPECT_TRUE (std::signbit (q[4]));
 }
 
 TEST (FastMath, InPlaceAndEveryRemainderLength)

@@ -135,29 +135,54 @@ TEST (StageBlock, TubeDriveMatchesThePerSampleLoop)
                                           << " for a one-step nudge, peak " << result.peak;
 }
 
-TEST (StageBlock, GlassAmpMatchesThePerSampleLoop)
+TEST (StageBlock, CrunchDriveMatchesThePerSampleLoop)
 {
-    const auto result = compare<AmpModel> (300,
-                                           [] (int b)
-                                           {
-                                               AmpModel::Parameters p;
-                                               p.model = AmpModel::glass;
-                                               p.gain = 0.05f + 0.9f * static_cast<float> (b % 100) / 100.0f;
-                                               p.bass = b < 150 ? 0.0f : 6.0f;
-                                               p.mid = b < 100 ? 0.0f : -4.0f;
-                                               p.treble = 3.0f;
-                                               p.presence = 0.7f;
-                                               p.master = 0.2f + 0.7f * static_cast<float> (b % 50) / 50.0f;
-                                               return p;
-                                           });
+    // Texture sweeps the saturator's exponent over its whole range 2..6.
+    const auto result = compare<DrivePedal> (300,
+                                             [] (int b)
+                                             {
+                                                 DrivePedal::Parameters p;
+                                                 p.mode = DrivePedal::crunch;
+                                                 p.drive = 0.1f + 0.8f * static_cast<float> (b % 100) / 100.0f;
+                                                 p.texture = static_cast<float> (b % 75) / 74.0f;
+                                                 p.tone = static_cast<float> (b % 60) / 60.0f;
+                                                 p.bias = b < 200 ? 0.15f : 0.9f;
+                                                 p.mix = b < 100 ? 1.0f : 0.6f;
+                                                 p.trim = b < 250 ? 1.0f : 0.5f;
+                                                 return p;
+                                             });
     EXPECT_GT (result.peak, 0.1);
     EXPECT_TRUE (withinRounding (result)) << result.worstDifference << " against " << result.nudgedDifference
                                           << " for a one-step nudge, peak " << result.peak;
 }
 
+TEST (StageBlock, GlassIronAndTitanAmpsMatchThePerSampleLoop)
+{
+    for (int model : { AmpModel::glass, AmpModel::iron, AmpModel::titan })
+    {
+        const auto result = compare<AmpModel> (300,
+                                               [model] (int b)
+                                               {
+                                                   AmpModel::Parameters p;
+                                                   p.model = model;
+                                                   p.gain = 0.05f + 0.9f * static_cast<float> (b % 100) / 100.0f;
+                                                   p.bass = b < 150 ? 0.0f : 6.0f;
+                                                   p.mid = b < 100 ? 0.0f : -4.0f;
+                                                   p.treble = 3.0f;
+                                                   p.presence = 0.7f;
+                                                   p.master = 0.2f + 0.7f * static_cast<float> (b % 50) / 50.0f;
+                                                   return p;
+                                               });
+        EXPECT_GT (result.peak, 0.1) << "model " << model;
+        EXPECT_TRUE (withinRounding (result))
+            << "model " << model << ": " << result.worstDifference << " against " << result.nudgedDifference
+            << " for a one-step nudge, peak " << result.peak;
+    }
+}
+
 // Other modes and models, and every fade between them, run the per-sample
-// code inside the block: the same bits. A change into "Tube" or "Glass" and
-// out again passes through the fades into and out of the array path.
+// code inside the block: the same bits. Changes into the array-path modes and
+// models and out again pass through the fades into and out of that path.
 TEST (StageBlock, EveryOtherModeAndEveryFadeIsBitIdentical)
 {
     const auto drive = compare<DrivePedal> (240,
@@ -192,7 +217,7 @@ TEST (StageBlock, EveryOtherModeAndEveryFadeIsBitIdentical)
                                                 [] (int)
                                                 {
                                                     AmpModel::Parameters p;
-                                                    p.model = AmpModel::titan;
+                                                    p.model = AmpModel::velvet;
                                                     return p;
                                                 });
     EXPECT_TRUE (otherModels.identical);
