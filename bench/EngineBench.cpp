@@ -289,6 +289,13 @@ int main (int argc, char** argv)
          [&] (int f) { return engineTiming (options, allStagesOn (f), longSeconds, longSeconds); });
     row ("high gain: drive Crunch into amp Titan, one cabinet",
          [&] (int f) { return engineTiming (options, highGain (f), cabinetSeconds, cabinetSeconds); });
+    row ("high gain: drive Crunch into amp Iron, one cabinet",
+         [&] (int f)
+         {
+             auto p = highGain (f);
+             p.ampModel = 2;
+             return engineTiming (options, p, cabinetSeconds, cabinetSeconds);
+         });
 
     // The host-rate stages after the oversampled section do not depend on the factor.
     if (options.factor >= 0 && options.factor != 1)

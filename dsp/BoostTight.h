@@ -25,6 +25,11 @@ public:
     float boost (int channel, float x) noexcept;
     float tight (int channel, float x) noexcept;
 
+    // Audio thread: n samples of `channels` channels in place, each sample x
+    // becoming x + (boost (c, x) - x) * blend[i]: the same arithmetic as that
+    // per-sample loop, with the saturator's tanh over whole arrays.
+    void processBoost (float* const* data, int channels, int n, const float* blend) noexcept;
+
     // Audio thread: called when a stage fades in from fully off.
     void clearBoost() noexcept;
     void clearTight() noexcept;
@@ -35,11 +40,17 @@ private:
         Biquad highPass, peak, lowPass;
     };
 
+    // The longest piece processBoost shapes at once.
+    static constexpr int maxBlock = 128;
+
+    void boostPiece (float* data, BoostFilters& filters, int n, const float* blend) noexcept;
+
     double sampleRate = 48000.0;
     std::array<BoostFilters, 2> boosts;
     std::array<Biquad, 2> tights;
     float driveGain = 1.0f;
     float normaliser = 1.0f;
     float levelGain = 1.0f;
+    std::array<float, maxBlock> shaped{};
 };
 } // namespace cindral::dsp

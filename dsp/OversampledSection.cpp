@@ -94,15 +94,7 @@ void OversampledSection::runChain (float* const* data, int channels, int n, cons
     if (driveOn)
         drive.processBlock (data, channels, n, blendOf (blends.drive));
     if (boostOn)
-    {
-        const float* b = blendOf (blends.boost);
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < n; ++i)
-            {
-                const float x = data[c][i];
-                data[c][i] = x + (boostTight.boost (c, x) - x) * b[i];
-            }
-    }
+        boostTight.processBoost (data, channels, n, blendOf (blends.boost));
     if (tightOn)
     {
         const float* b = blendOf (blends.tight);

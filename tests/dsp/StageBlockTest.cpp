@@ -1,4 +1,5 @@
 #include "dsp/AmpModel.h"
+#include "dsp/BoostTight.h"
 #include "dsp/DrivePedal.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 namespace
 {
 using cindral::dsp::AmpModel;
+using cindral::dsp::BoostTight;
 using cindral::dsp::DrivePedal;
 
 constexpr double rate = 96000.0;
@@ -178,6 +180,42 @@ TEST (StageBlock, GlassIronAndTitanAmpsMatchThePerSampleLoop)
             << "model " << model << ": " << result.worstDifference << " against " << result.nudgedDifference
             << " for a one-step nudge, peak " << result.peak;
     }
+}
+
+// The boost in the interface of the other stages: settings per chunk, nothing to advance.
+struct Boost
+{
+    struct Parameters
+    {
+        float drive = 0.2f;
+        float levelDb = 6.0f;
+    };
+
+    BoostTight stage;
+
+    void prepare (double sampleRate) { stage.prepare (sampleRate); }
+    void update (const Parameters& p, int) { stage.update (p.drive, p.levelDb, 110.0f); }
+    float process (int channel, float x) { return stage.boost (channel, x); }
+    void advance() {}
+    void processBlock (float* const* data, int channels, int n, const float* blend)
+    {
+        stage.processBoost (data, channels, n, blend);
+    }
+};
+
+TEST (StageBlock, BoostMatchesThePerSampleLoop)
+{
+    const auto result = compare<Boost> (300,
+                                        [] (int b)
+                                        {
+                                            Boost::Parameters p;
+                                            p.drive = static_cast<float> (b % 100) / 99.0f;
+                                            p.levelDb = b < 150 ? 6.0f : -3.0f;
+                                            return p;
+                                        });
+    EXPECT_GT (result.peak, 0.1);
+    EXPECT_TRUE (withinRounding (result)) << result.worstDifference << " against " << result.nudgedDifference
+                                          << " for a one-step nudge, peak " << result.peak;
 }
 
 // Other modes and models, and every fade between them, run the per-sample
