@@ -12,7 +12,7 @@ cmake --build "$build" -j "$jobs"
 
 artefacts="$build/TarnlightCindral_artefacts/Release"
 if [ -x "$build/tools/cindral-render" ]; then
-  "$build/tools/cindral-render" --demo "$build/cindral-demo.wav"
+  "$build/tools/cindral-render" --demo "$build/cindral-demo.wav" --quiet
   echo "Demo render:      $build/cindral-demo.wav"
 fi
 echo "VST3 bundle:      $artefacts/VST3/Tarnlight Cindral.vst3"
