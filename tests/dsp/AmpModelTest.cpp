@@ -123,14 +123,7 @@ TEST_F (AmpModelTest, ModelChangeCrossfadesOverTwentyMilliseconds)
     EXPECT_EQ (amp.currentModel(), AmpModel::iron);
 
     // The first chunk also ramps the output gain between the models' levels.
-    for (int j = chunk; j < after; ++j)
-    {
-        const double f = std::max (0.0, 1.0 - j / double (fadeLength));
-        const double s = (3.0 - 2.0 * f) * f * f;
-        const double expected = s * double (oldOutput[static_cast<size_t> (before + j)]) +
-                                (1.0 - s) * double (newOutput[static_cast<size_t> (j)]);
-        ASSERT_NEAR (output[static_cast<size_t> (j)], expected, 2.0e-5) << "sample " << j;
-    }
+    test::expectSmoothstepCrossfade (output, oldOutput, newOutput, before, chunk, fadeLength);
 }
 
 TEST_F (AmpModelTest, ModelChangeDuringAFadeWaitsForItToEnd)
