@@ -1,5 +1,6 @@
 #include "core/ProcessorBase.h"
 
+#include "core/OffGridValues.h"
 #include "core/StateChunk.h"
 #include "presets/PresetManager.h"
 #include "presets/SafeXml.h"
@@ -83,6 +84,7 @@ void ProcessorBase::getStateInformation (juce::MemoryBlock& dest)
     auto copy = parameters.copyState();
     copy.setProperty (stateVersionId, stateVersion, nullptr);
     copy.setProperty (pluginVersionId, pluginVersion, nullptr);
+    state::noteOffGridValues (copy, *this);
     state::writeChunk (copy, dest);
 }
 
@@ -103,13 +105,15 @@ void ProcessorBase::setStateInformation (const void* data, int size)
         renamed.copyPropertiesAndChildrenFrom (tree, nullptr);
         tree = renamed;
     }
-    state::completeParameterChildren (tree, *this);
-
     const int storedVersion = tree.getProperty (stateVersionId, 0);
     if (storedVersion < stateVersion)
         migrateState (tree, storedVersion);
+    // After the migration, so that a renamed ID keeps its migrated value
+    // instead of meeting a default added under the new name.
+    state::completeParameterChildren (tree, *this);
 
     parameters.replaceState (tree);
+    state::restoreOffGridValues (tree, *this);
 
     if (presets != nullptr)
         presets->restoreFromState();

@@ -168,4 +168,72 @@ TEST (PluginState, ProgramsAreTheFactoryPresets)
     EXPECT_EQ (processor.getCurrentProgram(), 5);
     EXPECT_EQ (processor.parameters.state.getProperty ("presetName").toString(), processor.getProgramName (5));
 }
+
+TEST (PluginState, OffGridValuesComeBackExactly)
+{
+    CindralProcessor a;
+    auto& driveOn = *a.parameters.getParameter ("driveOn");
+    auto& ampOn = *a.parameters.getParameter ("ampOn");
+    auto& irBOn = *a.parameters.getParameter ("irBOn");
+    driveOn.setValueNotifyingHost (0.84f); // saved off the grid
+    ampOn.setValueNotifyingHost (1.0f);    // saved on it
+    irBOn.setValueNotifyingHost (0.3f);
+    const auto block = saveState (a);
+
+    // Each moves to another value of the same step: the framework sees no change.
+    driveOn.setValueNotifyingHost (0.6f);
+    ampOn.setValueNotifyingHost (0.7f);
+    irBOn.setValueNotifyingHost (0.1f);
+    a.setStateInformation (block.getData(), int (block.getSize()));
+    EXPECT_EQ (driveOn.getValue(), 0.84f);
+    EXPECT_EQ (ampOn.getValue(), 1.0f);
+    EXPECT_EQ (irBOn.getValue(), 0.3f);
+
+    // Values on the grid are saved in the framework's own layout alone.
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8));
+    ASSERT_NE (xml, nullptr);
+    juce::StringArray noted;
+    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+        if (child->hasAttribute ("tlNormalised"))
+            noted.add (child->getStringAttribute ("id"));
+    EXPECT_EQ (noted.joinIntoString (","), juce::String ("driveOn,irBOn"));
+}
+
+TEST (PluginState, ANotedValueThatNoLongerMatchesItsStepIsIgnored)
+{
+    CindralProcessor processor;
+    auto& driveOn = *processor.parameters.getParameter ("driveOn");
+    driveOn.setValueNotifyingHost (0.9f);
+    const auto chunk = chunkWithText ("<?xml version=\"1.0\"?><QRLState qrlStateVersion=\"1\">"
+                                      "<PARAM id=\"driveOn\" value=\"0\" tlNormalised=\"0.84\"/></QRLState>");
+    processor.setStateInformation (chunk.getData(), int (chunk.getSize()));
+    EXPECT_EQ (driveOn.getValue(), 0.0f);
+}
+
+// A later schema that renamed "drive" from "oldDrive".
+class RenamingProcessor : public CindralProcessor
+{
+public:
+    RenamingProcessor() { stateVersion = 2; }
+
+    void migrateState (juce::ValueTree& state, int fromVersion) override
+    {
+        if (fromVersion < 2)
+            for (auto child : state)
+                if (child.getProperty ("id").toString() == "oldDrive")
+                    child.setProperty ("id", "drive", nullptr);
+    }
+};
+
+TEST (PluginState, MissingParametersTakeDefaultsAfterTheMigration)
+{
+    RenamingProcessor processor;
+    setPlain (processor, "drive", 10.0f);
+    setPlain (processor, "tone", 90.0f);
+    const auto chunk = chunkWithText ("<?xml version=\"1.0\"?><QRLState qrlStateVersion=\"1\">"
+                                      "<PARAM id=\"oldDrive\" value=\"77\"/></QRLState>");
+    processor.setStateInformation (chunk.getData(), int (chunk.getSize()));
+    EXPECT_FLOAT_EQ (plain (processor, "drive"), 77.0f);
+    EXPECT_FLOAT_EQ (plain (processor, "tone"), 50.0f);
+}
 } // namespace

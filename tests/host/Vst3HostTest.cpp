@@ -443,6 +443,67 @@ namespace
         first->releaseResources();
     }
 
+    // What validators do: every parameter to a random normalised value, not on
+    // its step, save, randomise again, restore, compare.
+    TEST_F (Vst3Host, RestoreGivesBackEveryNormalisedValueAsSaved)
+    {
+        auto plugin = freshInstance();
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (hostRate, hostBlock);
+        PluckSource source;
+        juce::AudioBuffer<float> buffer (2, hostBlock);
+        const auto& parameters = plugin->getParameters();
+        ASSERT_GE (parameters.size(), static_cast<int> (expectedParameters.size()));
+
+        const auto randomise = [&] (juce::Random& random)
+        {
+            for (size_t i = 0; i < expectedParameters.size(); ++i)
+                parameters[static_cast<int> (i)]->setValueNotifyingHost (random.nextFloat());
+            runBlocks (*plugin, source, buffer, 1, hostBlock); // the host hands the values over in a block
+        };
+
+        for (const juce::int64 seed : { 1, 7, 2026 })
+        {
+            juce::Random random (seed);
+            randomise (random);
+            std::vector<float> saved;
+            for (size_t i = 0; i < expectedParameters.size(); ++i)
+                saved.push_back (parameters[static_cast<int> (i)]->getValue());
+            juce::MemoryBlock state;
+            plugin->getStateInformation (state);
+
+            randomise (random);
+            plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+            for (size_t i = 0; i < expectedParameters.size(); ++i)
+            {
+                const auto& expected = expectedParameters[i];
+                const auto& hosted = *parameters[static_cast<int> (i)];
+                const auto restored = hosted.getValue();
+                SCOPED_TRACE (juce::String (expected.name) + ", seed " + juce::String (seed));
+
+                // An on/off parameter keeps any value; a choice and a continuous
+                // parameter come back on the step the saved value fell on.
+                if (expected.kind == Kind::toggle)
+                {
+                    EXPECT_EQ (restored, saved[i]);
+                }
+                else if (expected.kind == Kind::choice)
+                {
+                    const auto last = static_cast<float> (expected.choices - 1);
+                    EXPECT_EQ (restored, static_cast<float> (juce::roundToInt (saved[i] * last)) / last);
+                }
+                else
+                {
+                    EXPECT_NEAR (restored, saved[i], 0.1f);
+                    EXPECT_EQ (hosted.getText (restored, 64), hosted.getText (saved[i], 64));
+                }
+            }
+        }
+
+        plugin->releaseResources();
+    }
+
     TEST_F (Vst3Host, ProcessesAtOtherSampleRates)
     {
         auto plugin = freshInstance();

@@ -1,0 +1,64 @@
+#include "core/OffGridValues.h"
+
+#include <cmath>
+
+namespace qrl::state
+{
+namespace
+{
+    const juce::Identifier paramType ("PARAM"), idKey ("id"), valueKey ("value"), normalisedKey ("tlNormalised");
+
+    // The same resolution as the preset manager's "already holds the value".
+    constexpr float tolerance = 1.0e-6f;
+
+    template <typename Visit>
+    void forEachParameterChild (const juce::ValueTree& state, const juce::AudioProcessor& processor, Visit&& visit)
+    {
+        for (auto* parameter : processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            if (ranged == nullptr)
+                continue;
+            auto child = state.getChildWithProperty (idKey, ranged->paramID);
+            if (child.hasType (paramType) && child.hasProperty (valueKey))
+                visit (*ranged, child);
+        }
+    }
+} // namespace
+
+void noteOffGridValues (juce::ValueTree& state, const juce::AudioProcessor& processor)
+{
+    forEachParameterChild (state, processor,
+                           [] (juce::RangedAudioParameter& parameter, juce::ValueTree child)
+                           {
+                               const auto stored = static_cast<float> (child.getProperty (valueKey));
+                               const auto normalised = parameter.getValue();
+                               if (std::abs (parameter.convertTo0to1 (stored) - normalised) > tolerance)
+                                   child.setProperty (normalisedKey, static_cast<double> (normalised), nullptr);
+                           });
+}
+
+void restoreOffGridValues (const juce::ValueTree& state, juce::AudioProcessor& processor)
+{
+    forEachParameterChild (state, processor,
+                           [] (juce::RangedAudioParameter& parameter, const juce::ValueTree& child)
+                           {
+                               const auto stored = static_cast<float> (child.getProperty (valueKey));
+                               if (!std::isfinite (stored))
+                                   return;
+
+                               auto target = parameter.convertTo0to1 (stored);
+                               if (child.hasProperty (normalisedKey))
+                               {
+                                   const auto noted = static_cast<float> (child.getProperty (normalisedKey));
+                                   // A state edited or migrated since it was saved: the value wins.
+                                   if (noted >= 0.0f && noted <= 1.0f &&
+                                       parameter.convertFrom0to1 (noted) == parameter.convertFrom0to1 (target))
+                                       target = noted;
+                               }
+
+                               if (std::abs (parameter.getValue() - target) > tolerance)
+                                   parameter.setValueNotifyingHost (target);
+                           });
+}
+} // namespace qrl::state
