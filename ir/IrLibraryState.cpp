@@ -62,7 +62,11 @@ bool IrLibrary::loadUserFile (int slot, const juce::File& file, juce::String& er
 
 void IrLibrary::writeState (juce::ValueTree& parent) const
 {
-    parent.removeChild (parent.getChildWithName (userIrsType), nullptr);
+    // Every section goes, not just the first: a second one left behind would be
+    // saved again and could be read instead of the fresh one.
+    for (auto stale = parent.getChildWithName (userIrsType); stale.isValid();
+         stale = parent.getChildWithName (userIrsType))
+        parent.removeChild (stale, nullptr);
 
     juce::ValueTree section (userIrsType);
     {

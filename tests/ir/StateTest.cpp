@@ -127,9 +127,11 @@ TEST_F (IrState, SectionHoldsEachUsedSlotInPropertyOrder)
     const auto file = writeClick ("Cab One.wav", 44100.0);
     load (1, file);
 
+    // Two stale sections, as a hand-edited or damaged state may hold: both go.
     juce::ValueTree parent ("Params");
     parent.appendChild (juce::ValueTree ("UserIRs"), nullptr);
     parent.appendChild (juce::ValueTree ("Other"), nullptr);
+    parent.appendChild (stateWith ({ slotChild (0, "stale", "/gone.wav") }).getChild (0).createCopy(), nullptr);
     library.writeState (parent);
 
     ASSERT_EQ (parent.getNumChildren(), 2);
