@@ -26,13 +26,19 @@ namespace
         return true;
     }
 
-    // Space-separated words; a stretch in double quotes is one phrase.
+    // Space-separated words; a stretch in double quotes is one phrase. Only
+    // double quotes are taken off: an apostrophe ("'80s") is part of the word.
     juce::StringArray searchTokens (const juce::String& query)
     {
         juce::StringArray tokens;
         tokens.addTokens (query.trim(), " ", "\"");
         for (auto& token : tokens)
-            token = token.unquoted();
+        {
+            if (token.startsWithChar ('"'))
+                token = token.substring (1);
+            if (token.endsWithChar ('"'))
+                token = token.dropLastCharacters (1);
+        }
         tokens.removeEmptyStrings();
         return tokens;
     }

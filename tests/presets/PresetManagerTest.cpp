@@ -410,6 +410,38 @@ TEST (PresetManager, ExportsFactoryPresetsWithAllValuesAndUserPresetsWithTheirFi
     EXPECT_EQ (result.message, "The preset no longer exists.");
 }
 
+TEST (PresetManager, SearchTakesOnlyDoubleQuotesAsPhraseMarks)
+{
+    ManagerHarness h;
+    auto& m = *h.manager;
+    for (const char* name : { "'80s Lead", "80s Clean", "Clean 80s" })
+        m.saveAs (named (name, "Mine"), false);
+
+    const auto names = [&m] (const juce::String& query)
+    {
+        juce::StringArray result;
+        for (int i : m.search (query, "", ListFilter::user))
+            result.add (m.entries()[static_cast<size_t> (i)].name);
+        return result.joinIntoString (",");
+    };
+
+    struct Case
+    {
+        const char* query;
+        const char* found;
+    };
+    const Case cases[] = {
+        { "'80s", "'80s Lead" },
+        { "'80s'", "" },
+        { "80s", "'80s Lead,80s Clean,Clean 80s" },
+        { "\"80s clean\"", "80s Clean" },
+        { "\"'80s lead\"", "'80s Lead" },
+        { "\"80s", "'80s Lead,80s Clean,Clean 80s" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (names (c.query), juce::String (c.found)) << c.query;
+}
+
 TEST (PresetManager, SearchOrdersFactoryByCategoryThenUsersByName)
 {
     ManagerHarness h;
