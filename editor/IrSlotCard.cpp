@@ -1,6 +1,7 @@
 #include "editor/IrSlotCard.h"
 
 #include "editor/IrChoices.h"
+#include "editor/IrStepping.h"
 #include "ir/Catalogue.h"
 #include "ui_kit/TarnlightDrawing.h"
 #include "ui_kit/TarnlightPalette.h"
@@ -81,9 +82,13 @@ IrSlotCard::IrSlotCard (juce::AudioProcessorValueTreeState& treeState, IrLibrary
     list.onChange = [this] { listChanged(); };
     list.setTitle (slot == 0 ? "IR A response" : "IR B response");
     loadButton.onClick = [this] { chooseFile(); };
+    previousButton.setTitle (slot == 0 ? "Previous IR A response" : "Previous IR B response");
+    nextButton.setTitle (slot == 0 ? "Next IR A response" : "Next IR B response");
+    previousButton.onClick = [this] { step (-1); };
+    nextButton.onClick = [this] { step (1); };
 
-    for (auto* child :
-         std::initializer_list<juce::Component*>{ &onSwitch, &picker, &list, &loadButton, &view, &levelKnob })
+    for (auto* child : std::initializer_list<juce::Component*>{ &onSwitch, &picker, &list, &previousButton, &nextButton,
+                                                                &loadButton, &view, &levelKnob })
         addAndMakeVisible (child);
 
     refresh();
@@ -238,6 +243,29 @@ void IrSlotCard::fileChosen (const juce::File& file)
     refresh();
 }
 
+void IrSlotCard::step (int direction)
+{
+    const auto choice = currentChoice();
+    if (ir::isFactoryChoice (choice))
+    {
+        qrl::tarn::setParameterPlain (state, choiceParameter,
+                                      static_cast<float> (steppedFactoryChoice (choice, direction)));
+        return;
+    }
+
+    const auto loadedPath = library.userPath (slot);
+    if (!juce::File::isAbsolutePath (loadedPath))
+        return;
+    const auto from = stepCursorBase == loadedPath && stepCursor != juce::File() ? stepCursor : juce::File (loadedPath);
+    const auto next = steppedFile (from, direction);
+    if (next == juce::File())
+        return;
+
+    fileChosen (next);
+    stepCursor = next;
+    stepCursorBase = library.userPath (slot);
+}
+
 void IrSlotCard::resized()
 {
     const auto w = static_cast<float> (getWidth());
@@ -270,7 +298,12 @@ void IrSlotCard::resized()
     const auto rowHeight = take (24.0f);
     const auto buttonWidth = std::min (cw, 70.0f);
     const auto rest = cw - buttonWidth;
-    place (list, 14.0f, y, rest - std::min (rest, 8.0f), rowHeight);
+    const auto listWidth = rest - std::min (rest, 8.0f);
+    const auto stepWidth = std::min (22.0f, std::max (0.0f, listWidth - 60.0f) / 2.0f);
+    const auto boxWidth = listWidth - (stepWidth > 0.0f ? 2.0f * stepWidth + 6.0f : 0.0f);
+    place (list, 14.0f, y, boxWidth, rowHeight);
+    place (previousButton, 14.0f + boxWidth + 4.0f, y, stepWidth, rowHeight);
+    place (nextButton, 14.0f + boxWidth + 6.0f + stepWidth, y, stepWidth, rowHeight);
     place (loadButton, 14.0f + rest, y, buttonWidth, rowHeight);
     y += rowHeight;
 

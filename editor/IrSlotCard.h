@@ -5,6 +5,7 @@
 #include "editor/displays/IrView.h"
 #include "ir/IrLibrary.h"
 #include "ui_kit/TarnlightRotaryKnob.h"
+#include "ui_kit/TarnlightTextButton.h"
 #include "ui_kit/TarnlightToggleButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -40,6 +41,10 @@ public:
     void chooseFile();
     // What happens with a chosen file: hand it to the load callback, remember its folder, refresh.
     void fileChosen (const juce::File& file);
+    // The previous (-1) or next (+1) response: the next factory choice in family
+    // order, or with a user file the next audio file of its folder, loaded as a
+    // chosen file is. A file that failed to load is stepped past on the next step.
+    void step (int direction);
 
     // By default an asynchronous native chooser titled "Load an impulse response".
     ChooserFunction presentChooser;
@@ -56,6 +61,8 @@ public:
     SegmentPicker& getPicker() noexcept { return picker; }
     juce::ComboBox& getList() noexcept { return list; }
     ActionButton& getLoadButton() noexcept { return loadButton; }
+    qrl::tarn::TarnlightTextButton& getPreviousButton() noexcept { return previousButton; }
+    qrl::tarn::TarnlightTextButton& getNextButton() noexcept { return nextButton; }
     IrView& getView() noexcept { return view; }
     qrl::tarn::TarnlightRotaryKnob& getLevelKnob() noexcept { return levelKnob; }
 
@@ -79,10 +86,16 @@ private:
     SegmentPicker picker;
     juce::ComboBox list;
     ActionButton loadButton{ "Load" };
+    qrl::tarn::TarnlightTextButton previousButton{ juce::String::fromUTF8 ("\xe2\x80\xb9"), 20.0f };
+    qrl::tarn::TarnlightTextButton nextButton{ juce::String::fromUTF8 ("\xe2\x80\xba"), 20.0f };
     IrView view;
     qrl::tarn::TarnlightRotaryKnob levelKnob;
 
     juce::File lastFolder;
+    // The last file a step tried, and the slot's path at that moment: a failed
+    // file leaves the slot as it was, so the next step continues from the attempt.
+    juce::File stepCursor;
+    juce::String stepCursorBase;
     juce::String badge, info;
     bool warning = false;
     juce::String errorText;

@@ -64,6 +64,8 @@ public:
     // Message thread: the user slot's display name, whether it holds audio, and
     // whether a restore could not find its file.
     juce::String userName (int slot) const;
+    // The path the user slot was loaded from (empty when it holds none).
+    juce::String userPath (int slot) const;
     bool hasUserIr (int slot) const;
     bool isUserMissing (int slot) const;
 

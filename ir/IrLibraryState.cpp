@@ -22,6 +22,12 @@ juce::String IrLibrary::userName (int slot) const
     return userSlots[static_cast<size_t> (clampSlot (slot))].name;
 }
 
+juce::String IrLibrary::userPath (int slot) const
+{
+    const std::lock_guard<std::mutex> lock (slotMutex);
+    return userSlots[static_cast<size_t> (clampSlot (slot))].path;
+}
+
 bool IrLibrary::hasUserIr (int slot) const
 {
     const std::lock_guard<std::mutex> lock (slotMutex);

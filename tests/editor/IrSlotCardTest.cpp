@@ -54,7 +54,9 @@ TEST_F (IrCard, LaysItsChildrenOutAsDesigned)
     auto& c = makeCard (0);
     EXPECT_EQ (c.getOnSwitch().getBounds(), juce::Rectangle<int> (84, 9, 46, 20));
     EXPECT_EQ (c.getPicker().getBounds(), juce::Rectangle<int> (14, 38, 346, 22));
-    EXPECT_EQ (c.getList().getBounds(), juce::Rectangle<int> (14, 66, 268, 24));
+    EXPECT_EQ (c.getList().getBounds(), juce::Rectangle<int> (14, 66, 218, 24));
+    EXPECT_EQ (c.getPreviousButton().getBounds(), juce::Rectangle<int> (236, 66, 22, 24));
+    EXPECT_EQ (c.getNextButton().getBounds(), juce::Rectangle<int> (260, 66, 22, 24));
     EXPECT_EQ (c.getLoadButton().getBounds(), juce::Rectangle<int> (290, 66, 70, 24));
     EXPECT_EQ (c.getView().getBounds(), juce::Rectangle<int> (14, 98, 346, 120));
     EXPECT_EQ (c.getLevelKnob().getBounds(), juce::Rectangle<int> (264, 222, 96, 88));
