@@ -11,7 +11,8 @@ endforeach()
 
 add_library(cindral STATIC ${CINDRAL_SOURCES})
 target_include_directories(cindral PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(cindral PUBLIC cindral_juce PRIVATE cindral_warnings)
+# Untrusted XML (host states, preset files) is parsed by expat.
+target_link_libraries(cindral PUBLIC cindral_juce PRIVATE cindral_warnings PkgConfig::EXPAT)
 set_target_properties(cindral PROPERTIES
   POSITION_INDEPENDENT_CODE TRUE
   VISIBILITY_INLINES_HIDDEN TRUE

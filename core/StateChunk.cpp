@@ -1,6 +1,7 @@
 #include "core/StateChunk.h"
 
 #include "presets/SafeXml.h"
+#include "presets/XmlText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,18 +25,12 @@ std::unique_ptr<juce::XmlElement> readChunk (const void* data, int size)
         return nullptr;
 
     // The text ends at the length field, the data or a zero byte, whichever
-    // comes first, and must be well-formed UTF-8: the framework's strings step
-    // over a cut-off character and read on past their end.
+    // comes first; bytes that are not UTF-8 are repaired rather than refused.
     const auto* text = static_cast<const char*> (data) + 8;
     const auto* end = std::find (text, text + juce::jmin (size - 8, length), '\0');
-    const auto textBytes = static_cast<int> (end - text);
-    if (!juce::CharPointer_UTF8::isValidString (text, textBytes))
-        return nullptr;
 
-    // The framework's parser recurses and would follow a document type
-    // declaration; host data goes through the guarded one.
     juce::String error;
-    return presets::parseXmlSafely (juce::String::fromUTF8 (text, textBytes), error);
+    return presets::parseXmlSafely (presets::repairUtf8 (text, static_cast<size_t> (end - text)), error);
 }
 
 namespace
@@ -53,12 +48,25 @@ namespace
 
 void completeParameterChildren (juce::ValueTree& state, const juce::AudioProcessor& processor)
 {
+    juce::StringArray parameterIds;
+    for (auto* parameter : processor.getParameters())
+        if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
+            parameterIds.add (ranged->paramID);
+
+    // The framework takes a parameter's value from any child carrying its id, whatever the
+    // element's name; only "PARAM" children speak for parameters here.
     for (int i = state.getNumChildren(); --i >= 0;)
     {
-        const auto child = state.getChild (i);
-        if (child.hasType (paramType) && child.hasProperty (valueKey) &&
-            !holdsFiniteNumber (child.getProperty (valueKey)))
+        auto child = state.getChild (i);
+        if (!child.hasType (paramType))
+        {
+            if (parameterIds.contains (child.getProperty (idKey).toString()))
+                child.removeProperty (idKey, nullptr);
+        }
+        else if (child.hasProperty (valueKey) && !holdsFiniteNumber (child.getProperty (valueKey)))
+        {
             state.removeChild (i, nullptr);
+        }
     }
 
     for (auto* parameter : processor.getParameters())

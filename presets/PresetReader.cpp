@@ -72,7 +72,8 @@ namespace
 
 bool readPresetFile (const juce::File& file, const Expectation& expectation, PresetData& out, juce::String& error)
 {
-    juce::String text, parserMessage;
+    std::string text;
+    juce::String parserMessage;
     switch (readTextFile (file, maxPresetFileBytes, text, parserMessage))
     {
         case TextFileStatus::missing:

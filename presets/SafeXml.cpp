@@ -1,258 +1,124 @@
 #include "presets/SafeXml.h"
 
 #include "presets/Base64.h"
+#include "presets/XmlText.h"
 
+#include <expat.h>
+
+#include <algorithm>
+#include <exception>
 #include <filesystem>
+#include <vector>
 
 namespace qrl::presets
 {
 namespace
 {
-    // Strict UTF-8: no NUL, no overlong forms, no surrogates, nothing above U+10FFFF.
-    bool isValidUtf8Text (const juce::uint8* bytes, size_t size, juce::String& error)
+    // Builds the element tree from expat's callbacks, one open element per level, so that no depth
+    // of nesting reaches the call stack.
+    class TreeBuilder
     {
-        for (size_t i = 0; i < size;)
+    public:
+        TreeBuilder()
+            : parser (XML_ParserCreate ("UTF-8"))
         {
-            const auto lead = bytes[i];
-            if (lead == 0)
-            {
-                error = "the file contains binary data";
-                return false;
-            }
-
-            size_t extra = 0;
-            juce::uint32 codePoint = 0;
-            if (lead < 0x80)
-            {
-                ++i;
-                continue;
-            }
-            if ((lead & 0xe0) == 0xc0)
-            {
-                extra = 1;
-                codePoint = lead & 0x1fu;
-            }
-            else if ((lead & 0xf0) == 0xe0)
-            {
-                extra = 2;
-                codePoint = lead & 0x0fu;
-            }
-            else if ((lead & 0xf8) == 0xf0)
-            {
-                extra = 3;
-                codePoint = lead & 0x07u;
-            }
-            else
-            {
-                error = "the text is not valid UTF-8";
-                return false;
-            }
-
-            if (i + extra >= size)
-            {
-                error = "the text is not valid UTF-8";
-                return false;
-            }
-
-            for (size_t k = 1; k <= extra; ++k)
-            {
-                const auto next = bytes[i + k];
-                if ((next & 0xc0) != 0x80)
-                {
-                    error = "the text is not valid UTF-8";
-                    return false;
-                }
-                codePoint = (codePoint << 6) | (next & 0x3fu);
-            }
-
-            static constexpr juce::uint32 smallest[] = { 0, 0x80, 0x800, 0x10000 };
-            if (codePoint < smallest[extra] || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
-            {
-                error = "the text is not valid UTF-8";
-                return false;
-            }
-
-            i += extra + 1;
+            if (parser == nullptr)
+                throw std::bad_alloc();
+            XML_SetUserData (parser, this);
+            XML_SetElementHandler (parser, startElement, endElement);
+            XML_SetStartDoctypeDeclHandler (parser, startDoctype);
+            XML_SetParamEntityParsing (parser, XML_PARAM_ENTITY_PARSING_NEVER);
         }
-        return true;
-    }
 
-    bool startsWith (juce::String::CharPointerType p, const char* literal) noexcept
-    {
-        return juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII (literal),
-                                                      static_cast<int> (std::strlen (literal))) == 0;
-    }
+        ~TreeBuilder() { XML_ParserFree (parser); }
 
-    bool skipPast (juce::String::CharPointerType& p, const char* terminator) noexcept
-    {
-        const auto found = juce::CharacterFunctions::find (p, juce::CharPointer_ASCII (terminator));
-        if (found.isEmpty())
-            return false;
-        p = found + static_cast<int> (std::strlen (terminator));
-        return true;
-    }
-
-    // The framework's parser loops forever on a processing instruction followed by text inside an
-    // element, and where it sees one depends on how it recovers from broken tags. This system writes
-    // them only before the root element, and its writer escapes every '<' in text and attributes, so
-    // a "<?" anywhere after the prolog is refused outright.
-    bool hasNoInstructionAfterProlog (const juce::String& text, juce::String& error)
-    {
-        auto p = text.getCharPointer();
-        for (;;)
+        std::unique_ptr<juce::XmlElement> parse (const std::string& utf8, juce::String& error)
         {
-            p.incrementToEndOfWhitespace();
-            if (startsWith (p, "<?"))
+            // Whole megabytes at a time: expat takes an int length, the files may be larger.
+            constexpr std::size_t piece = 1 << 20;
+            for (std::size_t offset = 0;;)
             {
-                if (!skipPast (p, "?>"))
-                    return true; // unterminated: the parser reports it
-            }
-            else if (startsWith (p, "<!--"))
-            {
-                if (!skipPast (p, "-->"))
-                    return true;
-            }
-            else
-            {
-                break;
+                const auto length = std::min (piece, utf8.size() - offset);
+                const bool last = offset + length == utf8.size();
+                const auto status = XML_Parse (parser, utf8.data() + offset, static_cast<int> (length), last);
+                if (failure != nullptr)
+                    std::rethrow_exception (failure);
+                if (status != XML_STATUS_OK)
+                {
+                    error = refusal.isNotEmpty()
+                                ? refusal
+                                : juce::String (XML_ErrorString (XML_GetErrorCode (parser))) + " on line " +
+                                      juce::String (static_cast<juce::uint64> (XML_GetCurrentLineNumber (parser)));
+                    return nullptr;
+                }
+                offset += length;
+                if (last)
+                    return std::move (root);
             }
         }
 
-        if (juce::CharacterFunctions::find (p, juce::CharPointer_ASCII ("<?")).isEmpty())
-            return true;
-        error = "processing instructions are not supported inside elements";
-        return false;
-    }
+    private:
+        static TreeBuilder& of (void* user) { return *static_cast<TreeBuilder*> (user); }
 
-    // "&#...;" must name a character a string can hold: the parser would store anything it is given.
-    bool hasOnlyValidCharacterReferences (const juce::String& text, juce::String& error)
-    {
-        for (auto p = text.getCharPointer(); !p.isEmpty();)
+        // Stops the parse: its result is the refusal, or the exception rethrown once expat has returned.
+        void stop (const juce::String& message)
         {
-            if (p.getAndAdvance() != '&' || *p != '#')
-                continue;
+            stopped = true;
+            refusal = message;
+            XML_StopParser (parser, XML_FALSE);
+        }
 
-            ++p;
-            const bool hex = (*p == 'x' || *p == 'X');
-            if (hex)
-                ++p;
+        static void XMLCALL startElement (void* user, const XML_Char* name, const XML_Char** attributes)
+        {
+            auto& builder = of (user);
+            if (builder.open.size() >= static_cast<std::size_t> (maxXmlDepth))
+                return builder.stop ("the elements are nested too deeply");
 
-            juce::uint64 value = 0;
-            int digits = 0;
-            for (;; ++p, ++digits)
+            try
             {
-                const auto c = *p;
-                const int digit = (c >= '0' && c <= '9')          ? static_cast<int> (c - '0')
-                                  : (hex && c >= 'a' && c <= 'f') ? static_cast<int> (c - 'a' + 10)
-                                  : (hex && c >= 'A' && c <= 'F') ? static_cast<int> (c - 'A' + 10)
-                                                                  : -1;
-                if (digit < 0)
-                    break;
-                value =
-                    std::min<juce::uint64> (0x110000, value * (hex ? 16u : 10u) + static_cast<juce::uint64> (digit));
+                auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+                for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
+                    element->setAttribute (juce::String::fromUTF8 (attribute[0]),
+                                           juce::String::fromUTF8 (attribute[1]));
+
+                auto* added = element.get();
+                if (builder.open.empty())
+                    builder.root = std::move (element);
+                else
+                    builder.open.back()->addChildElement (element.release());
+                builder.open.push_back (added);
             }
-
-            if (digits == 0 || value == 0 || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            catch (...)
             {
-                error = "the file contains an invalid character reference";
-                return false;
+                builder.failure = std::current_exception();
+                builder.stop ({});
             }
         }
-        return true;
-    }
 
-    // A light scan over the markup before the real parser sees it: refuses declarations that can
-    // pull in other files or expand entities, and nesting deep enough to exhaust the stack.
-    bool passesStructureScan (const juce::String& text, juce::String& error)
-    {
-        int depth = 0;
-        auto p = text.getCharPointer();
-
-        while (!p.isEmpty())
+        // Expat may still report the end of an empty element whose start stopped the parse.
+        static void XMLCALL endElement (void* user, const XML_Char*)
         {
-            if (*p != '<')
-            {
-                ++p;
-                continue;
-            }
-
-            if (startsWith (p, "<!--"))
-            {
-                if (!skipPast (p, "-->"))
-                    return true; // unterminated: the parser reports it
-                continue;
-            }
-            if (startsWith (p, "<![CDATA["))
-            {
-                if (!skipPast (p, "]]>"))
-                    return true;
-                continue;
-            }
-            if (startsWith (p, "<?"))
-            {
-                if (!skipPast (p, "?>"))
-                    return true;
-                continue;
-            }
-            if (startsWith (p, "<!"))
-            {
-                error = "document type declarations are not supported";
-                return false;
-            }
-            if (startsWith (p, "</"))
-            {
-                --depth;
-                if (!skipPast (p, ">"))
-                    return true;
-                continue;
-            }
-
-            // An opening tag: find its end, honouring quoted attribute values.
-            ++p;
-            juce::juce_wchar quote = 0;
-            juce::juce_wchar previous = 0;
-            while (!p.isEmpty())
-            {
-                const auto c = *p;
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                {
-                    quote = c;
-                }
-                else if (c == '>')
-                {
-                    break;
-                }
-                else if (c == '<')
-                {
-                    // The framework's parser would take it for a comment or processing instruction
-                    // in the middle of the tag and skip it.
-                    error = "the file contains a malformed tag";
-                    return false;
-                }
-                previous = c;
-                ++p;
-            }
-
-            if (p.isEmpty())
-                return true;
-
-            ++p;
-            if (previous != '/' && ++depth > maxXmlDepth)
-            {
-                error = "the elements are nested too deeply";
-                return false;
-            }
+            if (auto& builder = of (user); !builder.stopped)
+                builder.open.pop_back();
         }
-        return true;
-    }
+
+        static void XMLCALL startDoctype (void* user, const XML_Char*, const XML_Char*, const XML_Char*, int)
+        {
+            of (user).stop ("document type declarations are not supported");
+        }
+
+        XML_Parser parser;
+        std::unique_ptr<juce::XmlElement> root;
+        std::vector<juce::XmlElement*> open;
+        bool stopped = false;
+        juce::String refusal;
+        std::exception_ptr failure;
+    };
+
+    bool isXmlWhiteSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 } // namespace
 
-TextFileStatus readTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text, juce::String& error)
+TextFileStatus readTextFile (const juce::File& file, juce::int64 maxBytes, std::string& utf8, juce::String& error)
 {
     if (file.getFullPathName().isEmpty() || !file.existsAsFile())
         return TextFileStatus::missing;
@@ -283,7 +149,7 @@ TextFileStatus readTextFile (const juce::File& file, juce::int64 maxBytes, juce:
 
     if (size >= 2 && ((data[0] == 0xfe && data[1] == 0xff) || (data[0] == 0xff && data[1] == 0xfe)))
     {
-        text = juce::String::createStringFromData (data, static_cast<int> (size));
+        utf8 = juce::String::createStringFromData (data, static_cast<int> (size)).toStdString();
         return TextFileStatus::ok;
     }
 
@@ -293,33 +159,27 @@ TextFileStatus readTextFile (const juce::File& file, juce::int64 maxBytes, juce:
         size -= 3;
     }
 
-    if (!isValidUtf8Text (data, size, error))
-        return TextFileStatus::unreadable;
-
-    text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
+    utf8 = repairUtf8 (data, size);
     return TextFileStatus::ok;
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlSafely (const std::string& utf8, juce::String& error)
+{
+    error.clear();
+    if (std::all_of (utf8.begin(), utf8.end(), isXmlWhiteSpace))
+        return nullptr;
+
+    return TreeBuilder().parse (replaceIllegalCharacterReferences (utf8), error);
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text, juce::String& error)
 {
-    error.clear();
-    if (text.trim().isEmpty())
-        return nullptr;
-
-    if (!hasNoInstructionAfterProlog (text, error) || !passesStructureScan (text, error) ||
-        !hasOnlyValidCharacterReferences (text, error))
-        return nullptr;
-
-    juce::XmlDocument document (text);
-    auto root = document.getDocumentElement();
-    if (root == nullptr)
-        error = document.getLastParseError();
-    return root;
+    return parseXmlSafely (text.toStdString(), error);
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlFileSafely (const juce::File& file, juce::int64 maxBytes, juce::String& error)
 {
-    juce::String text;
+    std::string text;
     error.clear();
     switch (readTextFile (file, maxBytes, text, error))
     {
@@ -339,29 +199,44 @@ std::unique_ptr<juce::XmlElement> parseXmlFileSafely (const juce::File& file, ju
 
 juce::ValueTree treeFromXml (const juce::XmlElement& element)
 {
-    juce::ValueTree tree (element.getTagName());
-
-    for (int i = 0; i < element.getNumAttributes(); ++i)
+    const auto convert = [] (const juce::XmlElement& source)
     {
-        const auto name = element.getAttributeName (i);
-        const auto& value = element.getAttributeValue (i);
-
-        if (name.startsWith ("base64:"))
+        juce::ValueTree tree (source.getTagName());
+        for (int i = 0; i < source.getNumAttributes(); ++i)
         {
-            juce::MemoryBlock block;
-            if (name.length() > 7 && decodeBase64Block (value, block))
+            const auto name = source.getAttributeName (i);
+            const auto& value = source.getAttributeValue (i);
+
+            if (name.startsWith ("base64:"))
             {
-                tree.setProperty (name.substring (7), juce::var (std::move (block)), nullptr);
-                continue;
+                juce::MemoryBlock block;
+                if (name.length() > 7 && decodeBase64Block (value, block))
+                {
+                    tree.setProperty (name.substring (7), juce::var (std::move (block)), nullptr);
+                    continue;
+                }
             }
+            tree.setProperty (name, value, nullptr);
         }
-        tree.setProperty (name, value, nullptr);
+        return tree;
+    };
+
+    // Each converted element waits on the stack with the tree its children go into.
+    auto root = convert (element);
+    std::vector<std::pair<const juce::XmlElement*, juce::ValueTree>> pending{ { &element, root } };
+    while (!pending.empty())
+    {
+        auto [source, tree] = std::move (pending.back());
+        pending.pop_back();
+        for (auto* child : source->getChildIterator())
+        {
+            if (child->isTextElement())
+                continue;
+            auto converted = convert (*child);
+            tree.appendChild (converted, nullptr);
+            pending.emplace_back (child, converted);
+        }
     }
-
-    for (auto* child : element.getChildIterator())
-        if (!child->isTextElement())
-            tree.appendChild (treeFromXml (*child), nullptr);
-
-    return tree;
+    return root;
 }
 } // namespace qrl::presets

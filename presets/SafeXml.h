@@ -2,9 +2,14 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <string>
+
 namespace qrl::presets
 {
-// Deepest element nesting accepted from a file; the framework's parser and tree conversion recurse.
+// Deepest element nesting accepted from any XML text: the number of elements on the path from the
+// root element (depth 1) to the deepest one. The reader refuses deeper documents, and the writers
+// write every tree they read at the depth it was read, so whatever is read can be written and read
+// again. The framework's writer and tree conversion recurse once per level.
 constexpr int maxXmlDepth = 64;
 
 // What reading a file as text gave.
@@ -16,20 +21,25 @@ enum class TextFileStatus
     unreadable
 };
 
-// Reads a whole file as text, refusing anything larger than `maxBytes` before reading it.
-// `error` is set when the bytes are not text (binary data, invalid UTF-8).
-TextFileStatus readTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text, juce::String& error);
+// Reads a whole file, refusing anything larger than `maxBytes` before reading it, and gives its text
+// as UTF-8 ready for the parser: a UTF-16 file (with byte-order mark) converted, a UTF-8 byte-order
+// mark removed, and bytes that are not UTF-8 repaired (repairUtf8). `error` is set when unreadable.
+TextFileStatus readTextFile (const juce::File& file, juce::int64 maxBytes, std::string& utf8, juce::String& error);
 
-// Parses XML without following document type declarations or entity definitions and without
-// nesting deeper than maxXmlDepth. On failure returns null with the parser's message in `error`
-// (empty when the text holds nothing but white space).
+// Parses untrusted XML with expat into the framework's element tree, iteratively and never deeper
+// than maxXmlDepth. Document type declarations (and with them entity definitions and external
+// subsets) are refused; comments, processing instructions and text are left out of the tree.
+// References to characters XML does not allow (surrogates, controls) read as U+FFFD. On failure returns null with a
+// one-line message in `error`; the message is empty when the text holds nothing but white space.
+std::unique_ptr<juce::XmlElement> parseXmlSafely (const std::string& utf8, juce::String& error);
 std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text, juce::String& error);
 
 // Reads and parses a file with both guards; null with `error` set on any failure.
 std::unique_ptr<juce::XmlElement> parseXmlFileSafely (const juce::File& file, juce::int64 maxBytes,
                                                       juce::String& error);
 
-// The element as a value tree. Unlike the framework's conversion, "base64:" attributes are decoded
-// with the guarded decoder (kept as text when they do not decode) and text elements are skipped.
+// The element as a value tree, built without recursion. Unlike the framework's conversion, "base64:"
+// attributes are decoded with the guarded decoder (kept as text when they do not decode) and text
+// elements are skipped.
 juce::ValueTree treeFromXml (const juce::XmlElement& element);
 } // namespace qrl::presets

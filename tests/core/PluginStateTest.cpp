@@ -112,6 +112,15 @@ TEST (PluginState, DamagedChunksChangeNothing)
         { "other root",
           chunkWithText ("<?xml version=\"1.0\"?><OtherState><PARAM id=\"drive\" value=\"1\"/></OtherState>") },
         { "binary junk", juce::MemoryBlock ("\x56\x43\x32\x21\xff\xff\xff\x7f\x01\x02\x03", 11) },
+        { "a million elements deep", chunkWithText ("<QRLState>" + juce::String::repeatedString ("<a>", 1000000) +
+                                                    "<PARAM id=\"drive\" value=\"1\"/>" +
+                                                    juce::String::repeatedString ("</a>", 1000000) + "</QRLState>") },
+        { "external DOCTYPE",
+          chunkWithText ("<?xml version=\"1.0\"?><!DOCTYPE QRLState SYSTEM \"/etc/passwd\"><QRLState>"
+                         "<PARAM id=\"drive\" value=\"1\"/></QRLState>") },
+        { "entity definitions",
+          chunkWithText ("<!DOCTYPE QRLState [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+                         "<QRLState presetName=\"&b;\"><PARAM id=\"drive\" value=\"1\"/></QRLState>") },
     };
     for (const auto& [name, chunk] : cases)
     {
@@ -145,6 +154,44 @@ TEST (PluginState, RootIsMatchedIgnoringCaseAndMissingOrNonFiniteValuesTakeDefau
     EXPECT_FLOAT_EQ (plain (processor, "bass"), 0.0f);
     EXPECT_FLOAT_EQ (plain (processor, "treble"), 0.0f);
     EXPECT_TRUE (processor.parameters.state.hasType ("QRLState"));
+}
+
+// The framework would take a value from any child carrying a parameter's id, the last one winning.
+TEST (PluginState, OnlyParamChildrenSetParameters)
+{
+    CindralProcessor processor;
+    setPlain (processor, "drive", 61.0f);
+    const juce::String xml = "<?xml version=\"1.0\"?><QRLState><PARAARAM id=\"drive\" value=\"nan\"/>"
+                             "<param id=\"tone\" value=\"20\"/><PARAM id=\"tone\" value=\"70\"/>"
+                             "<UserIRs id=\"tone\" value=\"10\"/></QRLState>";
+    auto chunk = chunkWithText (xml);
+    processor.setStateInformation (chunk.getData(), int (chunk.getSize()));
+    EXPECT_FLOAT_EQ (plain (processor, "drive"), 35.0f);
+    EXPECT_FLOAT_EQ (plain (processor, "tone"), 70.0f);
+
+    // The value stays with the "PARAM" child through the next save and restore.
+    auto saved = saveState (processor);
+    setPlain (processor, "tone", 5.0f);
+    processor.setStateInformation (saved.getData(), int (saved.getSize()));
+    EXPECT_FLOAT_EQ (plain (processor, "tone"), 70.0f);
+}
+
+// A name typed in a Latin-1 editor reads with U+FFFD; a character cut off by the end of the text is dropped.
+TEST (PluginState, BytesThatAreNotUtf8ReadAsReplacementCharacters)
+{
+    CindralProcessor processor;
+    const std::string xml =
+        "<?xml version=\"1.0\"?><QRLState presetKey=\"user:Caf\xe9.tlpreset\" presetName=\"Caf\xe9\">"
+        "<PARAM id=\"drive\" value=\"80\"/></QRLState>\xe2\x82";
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (xml.size()));
+    out.write (xml.data(), xml.size());
+    processor.setStateInformation (out.getData(), static_cast<int> (out.getDataSize()));
+
+    EXPECT_FLOAT_EQ (plain (processor, "drive"), 80.0f);
+    EXPECT_EQ (processor.parameters.state.getProperty ("presetName").toString(),
+               "Caf" + juce::String::charToString (0xfffd));
 }
 
 TEST (PluginState, ProgramsAreTheFactoryPresets)

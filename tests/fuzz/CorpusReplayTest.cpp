@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 const juce::File corpusRoot = juce::File (CINDRAL_SOURCE_DIR).getChildFile ("tests/fuzz/corpus");
@@ -72,13 +74,22 @@ TEST_F (FuzzCorpus, KnownBadInputsAreRefusedWithTheirMessages)
         { "preset", "regress-deep-nesting.tlpreset",
           "The file is damaged or not a preset (the elements are nested too deeply)." },
         { "preset", "regress-nan-value.tlpreset", "Parameter 'drive' has an invalid value." },
-        // Found by the fuzzers: the framework's parser never returns from these.
+        // Found by the fuzzers: the framework's parser never returned from the first two, overflowed
+        // the stack on the third and read past the end of its buffer on the fourth; the preset of the
+        // fifth read, but the copy the writer saved of it did not.
         { "preset", "found-instruction-then-text.tlpreset",
-          "The file is damaged or not a preset (processing instructions are not supported inside elements)." },
+          "The file is damaged or not a preset (XML or text declaration not at start of entity on line 38)." },
         { "extract_resources", "found-instruction-then-text.xml", "not XML" },
         { "preset", "found-instruction-after-broken-attribute.tlpreset",
-          "The file is damaged or not a preset (processing instructions are not supported inside elements)." },
+          "The file is damaged or not a preset (not well-formed (invalid token) on line 24)." },
         { "extract_resources", "found-instruction-in-broken-tag.xml", "not XML" },
+        { "preset", "found-nested-elements.tlpreset",
+          "The file is damaged or not a preset (not well-formed (invalid token) on line 12)." },
+        { "preset", "found-nested-elements-deep.tlpreset",
+          "The file is damaged or not a preset (not well-formed (invalid token) on line 12)." },
+        { "extract_resources", "found-read-past-end.xml", "not XML" },
+        { "preset", "found-saved-copy-unreadable.tlpreset",
+          "The file is damaged or not a preset (XML declaration not well-formed on line 1)." },
         { "preset", "regress-base64-negative.tlpreset", "loaded" },
         { "preset", "regress-base64-huge.tlpreset", "loaded" },
         { "ir_wav", "regress-billion-samples.wav", "The file could not be read" },
@@ -141,6 +152,20 @@ TEST_F (StateRegressions, NonFiniteValuesKeepTheParameterDefault)
     EXPECT_FLOAT_EQ (plain ("output"), 0.0f);
     EXPECT_FLOAT_EQ (plain ("texture"), 30.0f);
     EXPECT_FLOAT_EQ (plain ("ampGain"), 77.0f); // the rest of the state was applied
+}
+
+// Found by the fuzzers: the framework took "drive" from <PARAARAM id="drive" value="nan"/>.
+TEST_F (StateRegressions, OnlyParamChildrenSetParameters)
+{
+    setPlain ("drive", 61.0f);
+    load ("found-param-by-other-element.bin");
+
+    EXPECT_FLOAT_EQ (plain ("drive"), 35.0f); // no "PARAM" child for it: the default
+    EXPECT_FLOAT_EQ (plain ("driveMix"), 100.0f);
+    EXPECT_FLOAT_EQ (plain ("inGain"), 0.0f); // "inf"
+    EXPECT_FLOAT_EQ (plain ("eqMidGain"), 0.0f);
+    for (const auto* parameter : processor.getParameters())
+        EXPECT_TRUE (std::isfinite (parameter->getValue())) << parameter->getName (64);
 }
 
 TEST_F (StateRegressions, RefusedChunksLeaveTheRunningStateAlone)

@@ -6,6 +6,7 @@
 #include "presets/PresetFile.h"
 #include "presets/PresetManager.h"
 #include "presets/SafeXml.h"
+#include "presets/XmlText.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -279,11 +280,8 @@ Outcome runEmbeddedIr (const std::uint8_t* data, std::size_t size)
 Outcome runExtractResources (const std::uint8_t* data, std::size_t size)
 {
     prepareProcess();
-    if (!isUtf8Text (data, size))
-        return { {}, "not text" };
-
     juce::String parseError;
-    const auto root = qrl::presets::parseXmlSafely (textOf (data, size), parseError);
+    const auto root = qrl::presets::parseXmlSafely (qrl::presets::repairUtf8 (data, size), parseError);
     if (root == nullptr)
         return { {}, "not XML" };
 

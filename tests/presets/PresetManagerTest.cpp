@@ -321,7 +321,7 @@ TEST (PresetManager, LoadsUserPresetsWithDefaultsExtrasAndNotes)
     const bool rememberedBefore = m.hasUnsavedEdits(); // the edits left on Init
     const auto failed = m.load ("user:Partial.tlpreset");
     EXPECT_EQ (failed.code, PresetResult::invalid);
-    EXPECT_EQ (failed.message, "This preset belongs to another product, not this plugin.");
+    EXPECT_EQ (failed.message, "The file is damaged or not a preset (unclosed token on line 1).");
     EXPECT_EQ (m.lastMessage(), failed.message);
     EXPECT_EQ (h.processor.real ("drive"), 5.0f);
     EXPECT_EQ (m.currentKey(), "user:Partial.tlpreset");

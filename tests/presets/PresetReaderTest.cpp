@@ -71,7 +71,7 @@ TEST_F (PresetReader, ValidatesInOrderWithTheUsersMessages)
           "This preset belongs to com.tarnlight.TEST, not this plugin." },
         { "no Info", presetText (validRoot(), "", driveOnly), "The preset has no name or category (Info missing)." },
         { "name of control characters and spaces",
-          presetText (validRoot(), "<Info name=\"&#9;  &#127; &#1;\" category=\"x\"/>", driveOnly),
+          presetText (validRoot(), "<Info name=\"&#9;  &#127; &#10;&#13;\" category=\"x\"/>", driveOnly),
           "The preset has no name." },
         { "no Parameters", presetText (validRoot(), info, ""), "The preset contains no parameters." },
         { "out of range quotes the text", withParams ("<Param id=\"drive\" value=\" 350 \"/>"),
@@ -194,14 +194,14 @@ TEST_F (PresetReader, ReportsFilesThatAreNotPresets)
     EXPECT_FALSE (qrl::presets::readPresetFile (juce::File(), expectation, out, error));
     EXPECT_TRUE (error.startsWith ("File not found: "));
 
-    // Text the parser finds no element in, without complaint, counts as empty.
-    for (const auto& empty : { juce::String(), juce::String (" \n\t\n"), juce::String ("just some words") })
+    for (const auto& empty : { juce::String(), juce::String (" \n\t\r\n"), juce::String::fromUTF8 ("\xef\xbb\xbf  ") })
     {
         EXPECT_FALSE (read (empty, out, error));
         EXPECT_EQ (error, "The file is empty or not a preset.");
     }
 
     const juce::String damaged[] = {
+        "just some words",
         "<>",
         "<TarnlightPreset><Info/>",
         "<TarnlightPreset format/>",
@@ -226,16 +226,45 @@ TEST_F (PresetReader, RefusesBinaryJunk)
     const auto file = folder.file ("junk.tlpreset");
     ASSERT_TRUE (file.replaceWithData (junk.data(), junk.size()));
 
-    const unsigned char invalidUtf8[] = { '<', 'a', ' ', 'b', '=', '"', 0xc3, '"', '/', '>' };
-    const auto badText = folder.file ("bad-utf8.tlpreset");
-    ASSERT_TRUE (badText.replaceWithData (invalidUtf8, sizeof (invalidUtf8)));
+    PresetData out;
+    juce::String error;
+    EXPECT_FALSE (qrl::presets::readPresetFile (file, expectationFor (processor), out, error));
+    EXPECT_TRUE (error.startsWith ("The file is damaged or not a preset (")) << error;
+}
 
-    for (const auto& f : { file, badText })
+// A name typed in another encoding reads with U+FFFD for each broken sequence, as the framework's
+// own reader would take it; only a sequence cut off by the end of the file is dropped.
+TEST_F (PresetReader, ReadsBytesThatAreNotUtf8WithReplacementCharacters)
+{
+    const juce::String fffd = juce::String::charToString (0xfffd);
+    const struct
     {
+        const char* what;
+        std::string name;
+        juce::String expected;
+    } cases[] = {
+        { "Latin-1", "Caf\xe9 Crunch", "Caf" + fffd + " Crunch" },
+        { "sequence cut short inside", "A\xe2\x82 B", "A" + fffd + " B" },
+        { "overlong slash",
+          "A\xc0\xaf"
+          "B",
+          "A" + fffd + fffd + "B" },
+        { "encoded surrogate", "A\xed\xa0\x80", "A" + fffd + fffd + fffd },
+        { "beyond U+10FFFF", "A\xf4\x90\x80\x80", "A" + fffd + fffd + fffd + fffd },
+        { "valid four bytes", "A\xf0\x9f\x8e\xb8", juce::String::fromUTF8 ("A\xf0\x9f\x8e\xb8") },
+    };
+    for (const auto& c : cases)
+    {
+        const auto text = "<TarnlightPreset " + validRoot().toStdString() + "><Info name=\"" + c.name +
+                          "\" category=\"x\"/>" + driveOnly.toStdString() + "</TarnlightPreset>\n\xe2\x82";
+        const auto file = folder.file ("latin1.tlpreset");
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+
         PresetData out;
         juce::String error;
-        EXPECT_FALSE (qrl::presets::readPresetFile (f, expectationFor (processor), out, error));
-        EXPECT_TRUE (error.startsWith ("The file is damaged or not a preset (")) << error;
+        ASSERT_TRUE (qrl::presets::readPresetFile (file, expectationFor (processor), out, error))
+            << c.what << ": " << error;
+        EXPECT_EQ (out.name, c.expected) << c.what;
     }
 }
 
@@ -268,30 +297,115 @@ TEST_F (PresetReader, FollowsNoDeclarationsAndLimitsNesting)
     const auto secret = folder.write ("secret.dtd", "<!ENTITY leak \"drive\">");
     juce::ignoreUnused (secret);
 
-    const juce::String hostile[] = {
-        "<?xml version=\"1.0\"?>\n<!DOCTYPE TarnlightPreset SYSTEM \"secret.dtd\">\n" +
-            withParams ("<Param id=\"&leak;\" value=\"1\"/>").fromFirstOccurrenceOf ("?>", false, false),
-        "<!DOCTYPE lol [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c "
-        "\"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><TarnlightPreset n=\"&c;\"/>",
-        "<TarnlightPreset><!ENTITY x \"y\"></TarnlightPreset>",
-        juce::String::repeatedString ("<a>", 200000) + juce::String::repeatedString ("</a>", 200000),
+    juce::String laughs = "<!ENTITY l0 \"lol\">";
+    for (int level = 1; level <= 9; ++level)
+        laughs << "<!ENTITY l" << level << " \""
+               << juce::String::repeatedString ("&l" + juce::String (level - 1) + ";", 10) << "\">";
+
+    const struct
+    {
+        const char* what;
+        juce::String text;
+        const char* reason;
+    } hostile[] = {
+        { "external DOCTYPE",
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE TarnlightPreset SYSTEM \"secret.dtd\">\n" +
+              withParams ("<Param id=\"&leak;\" value=\"1\"/>").fromFirstOccurrenceOf ("?>", false, false),
+          "document type declarations are not supported" },
+        { "billion laughs",
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE TarnlightPreset [" + laughs + "]>\n" +
+              presetText (validRoot(), "<Info name=\"&l9;\" category=\"x\"/>", driveOnly)
+                  .fromFirstOccurrenceOf ("?>", false, false),
+          "document type declarations are not supported" },
+        { "a million elements deep",
+          juce::String::repeatedString ("<a>", 1000000) + juce::String::repeatedString ("</a>", 1000000),
+          "the elements are nested too deeply" },
+        { "undefined entity", presetText (validRoot(), "<Info name=\"&leak;\" category=\"x\"/>", driveOnly),
+          "undefined entity on line 3" },
+        { "declaration inside an element", "<TarnlightPreset><!ENTITY x \"y\"></TarnlightPreset>",
+          "not well-formed (invalid token) on line 1" },
     };
-    for (const auto& text : hostile)
+    for (const auto& c : hostile)
     {
         PresetData out;
         juce::String error;
-        EXPECT_FALSE (read (text, out, error));
-        EXPECT_TRUE (error.startsWith ("The file is damaged or not a preset (")) << error;
+        EXPECT_FALSE (read (c.text, out, error)) << c.what;
+        EXPECT_EQ (error, juce::String ("The file is damaged or not a preset (") + c.reason + ").") << c.what;
     }
 
-    // Nesting at the limit still parses; quoted ">" and self-closing tags do not count as depth.
-    const auto atLimit = juce::String::repeatedString ("<a x=\"1>2\"><b/>", qrl::presets::maxXmlDepth) +
-                         juce::String::repeatedString ("</a>", qrl::presets::maxXmlDepth);
+    // Depth counts every element from the root (depth 1); attributes and empty elements are no
+    // exception, and quoted markup characters are plain text.
+    const auto atLimit = juce::String::repeatedString ("<a x=\"1>2\">", qrl::presets::maxXmlDepth - 1) + "<b/>" +
+                         juce::String::repeatedString ("</a>", qrl::presets::maxXmlDepth - 1);
     juce::String error;
     EXPECT_NE (qrl::presets::parseXmlSafely (atLimit, error), nullptr) << error;
-    const auto beyond = "<r>" + atLimit + "</r>";
-    EXPECT_EQ (qrl::presets::parseXmlSafely (beyond, error), nullptr);
+    EXPECT_EQ (qrl::presets::parseXmlSafely ("<r>" + atLimit + "</r>", error), nullptr);
     EXPECT_EQ (error, "the elements are nested too deeply");
+}
+
+// The writer puts every section at the depth the reader found it, so the deepest preset the reader
+// accepts is saved in a form it accepts again, and one level more is refused on reading.
+TEST_F (PresetReader, ReadsBackTheDeepestPresetItAccepts)
+{
+    const auto nestedExtras = [] (int levels)
+    {
+        return "<Extras>" + juce::String::repeatedString ("<n>", levels - 1) + "<leaf v=\"1\"/>" +
+               juce::String::repeatedString ("</n>", levels - 1) + "</Extras>";
+    };
+    // The root is depth 1 and "Extras" depth 2.
+    const auto deepest = qrl::presets::maxXmlDepth - 2;
+
+    PresetData out;
+    juce::String error;
+    ASSERT_TRUE (read (presetText (validRoot(), info, driveOnly + nestedExtras (deepest)), out, error)) << error;
+
+    PresetData again;
+    const auto saved = folder.write ("saved.tlpreset", qrl::presets::presetToText (out));
+    ASSERT_TRUE (qrl::presets::readPresetFile (saved, expectationFor (processor), again, error)) << error;
+    EXPECT_TRUE (again.extras.isEquivalentTo (out.extras));
+
+    EXPECT_FALSE (read (presetText (validRoot(), info, driveOnly + nestedExtras (deepest + 1)), out, error));
+    EXPECT_EQ (error, "The file is damaged or not a preset (the elements are nested too deeply).");
+}
+
+// A processing instruction is skipped wherever it stands; "<?" inside a comment or CDATA section is
+// text. References to characters no string can hold read as U+FFFD; those to characters XML does not
+// allow at all come from the framework's writer escaping a control character.
+TEST_F (PresetReader, ReadsInstructionsCommentsAndReferencesTheWriterMayProduce)
+{
+    const juce::String fffd = juce::String::charToString (0xfffd);
+    const struct
+    {
+        const char* what;
+        juce::String name;
+        juce::String parameters;
+        juce::String expectedName;
+    } cases[] = {
+        { "instruction then text", "A", "<Parameters><?pi x?>text<Param id=\"drive\" value=\"35\"/></Parameters>",
+          "A" },
+        { "\"<?\" in a comment and CDATA", "A",
+          "<Parameters><!-- <? --><![CDATA[<?x]]><Param id=\"drive\" value=\"35\"/></Parameters>", "A" },
+        { "lone surrogates", "A&#xD800;B&#56320;", driveOnly, "A" + fffd + "B" + fffd },
+        { "surrogate pair as two references", "&#xD83C;&#xDFB8;", driveOnly, fffd + fffd },
+        { "controls, NUL, U+FFFF", "A&#1;&#0;&#xFFFF;&#x1F;", driveOnly, "A" + fffd + fffd + fffd + fffd },
+        { "beyond U+10FFFF", "A&#x110000;&#99999999999;", driveOnly, "A" + fffd + fffd },
+        { "valid references", "&#x10FFFF;&#233;&#xe9;&amp;", driveOnly,
+          juce::String::charToString (0x10ffff) + juce::String::charToString (0xe9) +
+              juce::String::charToString (0xe9) + "&" },
+    };
+    for (const auto& c : cases)
+    {
+        PresetData out;
+        juce::String error;
+        const auto text = presetText (validRoot(), "<Info name=\"" + c.name + "\" category=\"x\"/>", c.parameters);
+        ASSERT_TRUE (read (text, out, error)) << c.what << ": " << error;
+        EXPECT_EQ (out.name, c.expectedName) << c.what;
+    }
+
+    PresetData out;
+    juce::String error;
+    EXPECT_FALSE (read (presetText (validRoot(), "<Info name=\"A&#;B\" category=\"x\"/>", driveOnly), out, error));
+    EXPECT_TRUE (error.startsWith ("The file is damaged or not a preset (")) << error;
 }
 
 TEST_F (PresetReader, ConvertsExtrasWithoutTrustingEncodedSizes)
@@ -337,24 +451,5 @@ TEST_F (PresetReader, AppliesTheProductsExtrasCheck)
     expectation.validateExtras = [] (const juce::ValueTree&, juce::String&) { return false; };
     EXPECT_FALSE (qrl::presets::readPresetFile (file, expectation, out, error));
     EXPECT_EQ (error, "The preset's module state is invalid.");
-}
-TEST_F (PresetReader, RefusesCharacterReferencesNoStringCanHold)
-{
-    for (const auto* reference : { "&#xFFFFFFFF;", "&#99999999999;", "&#xD800;", "&#0;", "&#x110000;", "&#;" })
-    {
-        PresetData out;
-        juce::String error;
-        const auto infoWith = juce::String ("<Info name=\"A") + reference + "B\" category=\"x\"/>";
-        EXPECT_FALSE (read (presetText (validRoot(), infoWith, driveOnly), out, error)) << reference;
-        EXPECT_EQ (error, "The file is damaged or not a preset (the file contains an invalid character reference).");
-    }
-
-    PresetData out;
-    juce::String error;
-    ASSERT_TRUE (read (
-        presetText (validRoot(), "<Info name=\"&#x10FFFF;&#233;&#xe9;&amp;\" category=\"x\"/>", driveOnly), out, error))
-        << error;
-    EXPECT_EQ (out.name, juce::String::charToString (0x10ffff) + juce::String::charToString (0xe9) +
-                             juce::String::charToString (0xe9) + "&");
 }
 } // namespace
