@@ -28,7 +28,10 @@ void ChainStrip::setStage (int index, const StageRecord& record)
     if (index < 0 || index >= numStages)
         return;
     auto& stored = stages[static_cast<size_t> (index)];
-    if (stored.sameAs (record))
+    // A level change smaller than a pixel of the bar is not worth a repaint.
+    auto withStoredLevel = record;
+    withStoredLevel.level = stored.level;
+    if (stored.sameAs (withStoredLevel) && levelPixels (stored.level) == levelPixels (record.level))
         return;
     stored = record;
     repaint();
@@ -38,6 +41,13 @@ const StageRecord& ChainStrip::getStage (int index) const
 {
     return stages[static_cast<size_t> (juce::jlimit (0, numStages - 1, index))];
 }
+
+int ChainStrip::levelPixels (float level) const noexcept
+{
+    return level < 0.0f ? -1 : juce::roundToInt (levelBarWidth() * juce::jlimit (0.0f, 1.0f, level));
+}
+
+float ChainStrip::levelBarWidth() const noexcept { return tileWidth() - 24.0f; }
 
 float ChainStrip::tileWidth() const noexcept { return (static_cast<float> (getWidth()) - 130.0f) / 6.0f; }
 
@@ -128,7 +138,7 @@ void ChainStrip::paintTile (juce::Graphics& g, int index) const
 
     if (stage.level >= 0.0f)
     {
-        const auto barWidth = c - 24.0f;
+        const auto barWidth = levelBarWidth();
         g.setColour (palette::track.withAlpha (byte (153)));
         g.fillRect (juce::Rectangle<float> (x + 12.0f, h - 6.0f, barWidth, 2.0f));
         g.setColour (stage.level > 0.97f ? palette::accentLight : palette::accent);

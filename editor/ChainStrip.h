@@ -34,7 +34,8 @@ public:
     // The stage whose panel is shown; the editor sets it and repaints.
     int selected = 3;
 
-    // Stores and repaints, unless the record equals the stored one.
+    // Stores and repaints, unless the record shows what the stored one shows
+    // (same texts and flag, level bar within the same pixel).
     void setStage (int index, const StageRecord& record);
     const StageRecord& getStage (int index) const;
     int getHovered() const noexcept { return hovered; }
@@ -53,6 +54,8 @@ public:
 
 private:
     void paintTile (juce::Graphics& g, int index) const;
+    float levelBarWidth() const noexcept;
+    int levelPixels (float level) const noexcept;
     void paintArrow (juce::Graphics& g, int index) const;
 
     std::array<StageRecord, numStages> stages;

@@ -58,11 +58,17 @@ CindralEditor::CindralEditor (CindralProcessor& owner)
 
     showPanel (static_cast<int> (state.state.getProperty (panelProperty, defaultPanel)));
 
+    presetUi.browser().addComponentListener (this);
+
     refreshChainStrip();
     startTimer (timerIntervalMs);
 }
 
-CindralEditor::~CindralEditor() { stopTimer(); }
+CindralEditor::~CindralEditor()
+{
+    stopTimer();
+    presetUi.browser().removeComponentListener (this);
+}
 
 const ui::EditorPanel& CindralEditor::panel (int index) const
 {
@@ -106,10 +112,8 @@ juce::Component* CindralEditor::controlFor (const juce::String& parameterID)
 void CindralEditor::showPanel (int index)
 {
     index = juce::jlimit (0, numPanels - 1, index);
-    for (int other = 0; other < numPanels; ++other)
-        for (auto* component : panelComponents (other))
-            component->setVisible (other == index);
     shownPanel = index;
+    updateVisibility();
 
     if (chainStrip.selected != index)
     {
@@ -117,6 +121,21 @@ void CindralEditor::showPanel (int index)
         chainStrip.repaint();
     }
     state.state.setProperty (panelProperty, index, nullptr);
+}
+
+void CindralEditor::updateVisibility()
+{
+    const auto covered = presetUi.browser().isVisible();
+    chainStrip.setVisible (!covered);
+    for (int other = 0; other < numPanels; ++other)
+        for (auto* component : panelComponents (other))
+            component->setVisible (other == shownPanel && !covered);
+}
+
+void CindralEditor::componentVisibilityChanged (juce::Component& component)
+{
+    if (&component == &presetUi.browser())
+        updateVisibility();
 }
 
 void CindralEditor::toggleStage (int stageIndex)

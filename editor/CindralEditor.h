@@ -18,8 +18,9 @@ namespace cindral
 // strip and one of six panels (INPUT, DRIVE, AMP, IR, EQ, OUTPUT). It reaches
 // the processor only through the parameter tree, the preset manager, the IR
 // library's snapshots and the engine's published meter values, and polls them
-// on a 33 ms timer. Message thread.
-class CindralEditor : public qrl::tarn::TarnlightEditor, public juce::Timer
+// on a 33 ms timer. While the preset browser is open, the strip and the panel
+// under it are hidden, so nothing it covers repaints. Message thread.
+class CindralEditor : public qrl::tarn::TarnlightEditor, public juce::Timer, private juce::ComponentListener
 {
 public:
     class MorphBar;
@@ -65,6 +66,9 @@ private:
     void layoutContent() override;
     const ui::EditorPanel& panel (int index) const;
     void toggleStage (int stageIndex);
+    void componentVisibilityChanged (juce::Component& component) override;
+    // Shows the shown panel's components and the strip unless the browser covers them.
+    void updateVisibility();
 
     CindralProcessor& processor;
     juce::AudioProcessorValueTreeState& state;

@@ -10,9 +10,23 @@ TarnlightVisualiser::TarnlightVisualiser()
     startTimer (tickIntervalMs);
 }
 
+namespace
+{
+    // Visible up to the top of its hierarchy, whether or not that is on screen
+    // yet (isShowing also needs a window).
+    bool visibleToTheTop (const juce::Component& component)
+    {
+        for (auto* level = &component; level != nullptr; level = level->getParentComponent())
+            if (!level->isVisible())
+                return false;
+        return true;
+    }
+} // namespace
+
 void TarnlightVisualiser::timerCallback()
 {
-    if (!isShowing())
+    const auto* peer = getPeer();
+    if (!visibleToTheTop (*this) || (peer != nullptr && peer->isMinimised()))
         return;
     if (isAnimated() || !cache.isValid() || contentKey() != cachedKey)
         repaint();

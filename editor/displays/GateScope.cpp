@@ -1,10 +1,12 @@
 #include "editor/displays/GateScope.h"
 
 #include "editor/displays/DisplayGrid.h"
+#include "ui_kit/DisplayContentKey.h"
 #include "ui_kit/TarnlightDrawing.h"
 #include "ui_kit/TarnlightPalette.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace cindral::ui
 {
@@ -12,6 +14,22 @@ namespace
 {
     namespace palette = qrl::tarn::palette;
     constexpr float gainAreaHeight = 0.22f;
+
+    juce::Rectangle<float> plotBox (juce::Rectangle<float> bounds)
+    {
+        return { 14.0f, 22.0f, std::max (bounds.getWidth() - 28.0f, 0.0f),
+                 std::max (bounds.getHeight() - 44.0f, 0.0f) };
+    }
+
+    float levelY (juce::Rectangle<float> box, float levelDb)
+    {
+        return box.getBottom() - box.getHeight() * GateScope::levelFraction (levelDb);
+    }
+
+    float gainY (juce::Rectangle<float> box, float gateGain)
+    {
+        return box.getBottom() - gainAreaHeight * box.getHeight() * juce::jlimit (0.0f, 1.0f, gateGain);
+    }
 } // namespace
 
 GateScope::GateScope (juce::AudioProcessorValueTreeState& parameterState, const GateHistory& gateHistory)
@@ -31,11 +49,24 @@ float GateScope::levelFraction (float levelDb) noexcept
     return juce::jlimit (0.0f, 1.0f, (levelDb - GateHistory::floorDb) / -GateHistory::floorDb);
 }
 
+std::uint64_t GateScope::contentKey()
+{
+    const auto box = plotBox (getLocalBounds().toFloat());
+    qrl::tarn::DisplayContentKey key;
+    // The title shows the threshold to 0.1 dB.
+    key.add ({ value ("gateOn") >= 0.5f ? 1.0 : 0.0, std::round (value ("gateThresh") * 10.0f) });
+    for (int i = 0; i < GateHistory::size; ++i)
+    {
+        const auto& entry = history.oldestFirst (i);
+        key.add ({ std::round (levelY (box, entry.levelDb)), std::round (gainY (box, entry.gateGain)) });
+    }
+    return key.value();
+}
+
 void GateScope::render (juce::Graphics& g, juce::Rectangle<float> bounds, double)
 {
     qrl::tarn::drawPanel (g, bounds, 1.0f);
-    const juce::Rectangle<float> box (14.0f, 22.0f, std::max (bounds.getWidth() - 28.0f, 0.0f),
-                                      std::max (bounds.getHeight() - 44.0f, 0.0f));
+    const auto box = plotBox (bounds);
     drawDisplayGrid (g, box, 8, 3);
 
     juce::Path level, gain;
@@ -45,12 +76,12 @@ void GateScope::render (juce::Graphics& g, juce::Rectangle<float> bounds, double
         const auto& entry = history.oldestFirst (i);
         const auto x =
             box.getX() + static_cast<float> (i) * box.getWidth() / static_cast<float> (GateHistory::size - 1);
-        const auto levelY = box.getBottom() - box.getHeight() * levelFraction (entry.levelDb);
+        const auto y = levelY (box, entry.levelDb);
         if (i == 0)
-            level.startNewSubPath (x, levelY);
+            level.startNewSubPath (x, y);
         else
-            level.lineTo (x, levelY);
-        gain.lineTo (x, box.getBottom() - gainAreaHeight * box.getHeight() * juce::jlimit (0.0f, 1.0f, entry.gateGain));
+            level.lineTo (x, y);
+        gain.lineTo (x, gainY (box, entry.gateGain));
     }
     gain.lineTo (box.getRight(), box.getBottom());
     gain.closeSubPath();

@@ -8,15 +8,15 @@
 namespace cindral::ui
 {
 // Input level and gate gain over the last four seconds with the gate threshold,
-// for setting the noise gate by eye. Animated: redrawn on every tick from the
-// history the editor keeps. Message thread.
+// for setting the noise gate by eye, drawn from the history the editor keeps.
+// Its key holds the traces in whole pixels, so a tick that moves nothing by a
+// pixel (silence, a steady level) repaints nothing. Message thread.
 class GateScope : public qrl::tarn::TarnlightVisualiser
 {
 public:
     GateScope (juce::AudioProcessorValueTreeState& state, const GateHistory& history);
 
-    std::uint64_t contentKey() override { return 0; }
-    bool isAnimated() override { return true; }
+    std::uint64_t contentKey() override;
     void render (juce::Graphics& g, juce::Rectangle<float> bounds, double timeSeconds) override;
 
     // The height of a level (dB) above the plot box's bottom, as a fraction of the box height.

@@ -25,6 +25,7 @@ void LevelMeter::setLevel (int channel, float peak)
     if (channel < 0 || channel >= channels)
         return;
     auto& meter = meters[static_cast<size_t> (channel)];
+    const auto before = drawnState (meter);
     const auto db = peak > 0.0f ? std::max (20.0f * std::log10 (peak), floorDb) : floorDb;
 
     meter.level = std::max (meter.level - fallPerUpdateDb, db);
@@ -41,7 +42,22 @@ void LevelMeter::setLevel (int channel, float peak)
     {
         meter.hold = std::max (meter.hold - holdFallPerUpdateDb, floorDb);
     }
-    repaint();
+    if (drawnState (meter) != before)
+        repaint();
+}
+
+float LevelMeter::yOf (float db) const noexcept
+{
+    const auto height = static_cast<float> (getHeight());
+    return height - height * juce::jlimit (0.0f, 1.0f, (db - floorDb) / -floorDb);
+}
+
+// What a channel looks like in whole pixels: the bar's top row, the hold
+// marker's row and whether the marker is the clip mark.
+std::array<int, 3> LevelMeter::drawnState (const Channel& meter) const noexcept
+{
+    return { juce::roundToInt (yOf (meter.level)), juce::roundToInt (yOf (meter.hold)),
+             meter.hold > clipMarkDb ? 1 : 0 };
 }
 
 float LevelMeter::barLevelDb (int channel) const noexcept
@@ -60,8 +76,6 @@ void LevelMeter::paint (juce::Graphics& g)
     const auto height = static_cast<float> (getHeight());
     const auto barWidth =
         std::max ((width - static_cast<float> (channels - 1) * barGap) / static_cast<float> (channels), 0.0f);
-    const auto yOf = [height] (float db)
-    { return height - height * juce::jlimit (0.0f, 1.0f, (db - floorDb) / -floorDb); };
 
     for (int c = 0; c < channels; ++c)
     {

@@ -7,7 +7,8 @@
 namespace cindral::ui
 {
 // A vertical bar meter, one or two channels side by side, with falling bars and
-// peak-hold markers. The editor feeds it once per 33 ms tick. Message thread.
+// peak-hold markers. The editor feeds it once per 33 ms tick; it repaints only
+// when a bar or marker moves by a pixel. Message thread.
 class LevelMeter : public juce::Component
 {
 public:
@@ -35,6 +36,9 @@ private:
         float hold = floorDb;
         int holdCounter = 0;
     };
+
+    float yOf (float db) const noexcept;
+    std::array<int, 3> drawnState (const Channel& meter) const noexcept;
 
     int channels;
     std::array<Channel, 2> meters{};

@@ -45,7 +45,9 @@ TEST (ChainStripGeometry, TilesAndSwitchZonesFollowTheStripWidth)
 
 TEST (ChainStripGeometry, SetStageIgnoresRecordsThatLookTheSame)
 {
+    // Level bars of (968 - 130) / 6 - 24 = 115.7 pixels: 0.5 fills 58 of them.
     ChainStrip strip;
+    strip.setSize (968, 50);
     const StageRecord first{ "AMP", "Glass  35 %", true, 0.5f, "Bypassed" };
     strip.setStage (2, first);
     auto nearly = first;
@@ -57,8 +59,11 @@ TEST (ChainStripGeometry, SetStageIgnoresRecordsThatLookTheSame)
     auto moved = first;
     moved.level = 0.504f;
     EXPECT_FALSE (first.sameAs (moved));
+    strip.setStage (2, moved); // still pixel 58
+    EXPECT_FLOAT_EQ (strip.getStage (2).level, 0.5f);
+    moved.level = 0.51f; // pixel 59
     strip.setStage (2, moved);
-    EXPECT_FLOAT_EQ (strip.getStage (2).level, 0.504f);
+    EXPECT_FLOAT_EQ (strip.getStage (2).level, 0.51f);
 
     auto switchedOff = first;
     switchedOff.active = false;

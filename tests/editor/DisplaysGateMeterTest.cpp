@@ -47,7 +47,7 @@ struct GateScopeFixture : ::testing::Test
 
 TEST_F (GateScopeFixture, FreshScopeShowsTheFloorAndFullGain)
 {
-    EXPECT_TRUE (scope.isAnimated());
+    EXPECT_FALSE (scope.isAnimated());
     const auto image = displaytest::snapshot (scope);
     // Level trace along the bottom at -90 dB.
     EXPECT_NEAR (displaytest::brightestRow (image, 200, 22, 400), 386, 1);
