@@ -10,6 +10,11 @@ foreach(layer IN LISTS CINDRAL_LAYERS)
 endforeach()
 
 add_library(cindral STATIC ${CINDRAL_SOURCES})
+# The one file built for AVX2 and FMA; the dispatcher (dsp/SimdDispatch.cpp)
+# reaches it only on a processor that has them. Everything else stays baseline x86-64.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86")
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/dsp/FastMathAvx2.cpp PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma")
+endif()
 target_include_directories(cindral PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 # Untrusted XML (host states, preset files) is parsed by expat.
 target_link_libraries(cindral PUBLIC cindral_juce PRIVATE cindral_warnings PkgConfig::EXPAT)

@@ -1,11 +1,10 @@
 #pragma once
 
-// Transcendental functions over arrays of floats, four at a time, for the
-// per-sample shapers of the drive pedal, boost and amplifier. Each is
-// evaluated in double precision (range reduction and series with a
-// truncation error below 1e-10) and rounded to float once, so the result is
-// the correctly rounded value in all but near-tie cases: within one unit in
-// the last place of the float library functions, far inside 1e-6 relative.
+// Transcendental functions over arrays of floats for the per-sample shapers
+// of the drive pedal, boost and amplifier, eight lanes at a time with AVX2
+// and FMA or four on the baseline build (the choice is dsp/SimdDispatch.h's).
+// Each is within 1e-6 relative of the exact value (the double-precision
+// library) over the whole float range; dsp/FastMathKernels.h says how.
 // NaN stays NaN and infinities give the library's limits, so a non-finite
 // sample still reaches the engine's invalid-block check.
 //
@@ -19,15 +18,15 @@ void exp (const float* in, float* out, int n) noexcept;
 void tanh (const float* in, float* out, int n) noexcept;
 
 // The drive curve's asymmetric exponential (Shapers.h): 1 - e^-v for v >= 0,
-// (e^1.8v - 1) / 1.8 below, with the same float steps around the exponential.
+// (e^1.8v - 1) / 1.8 below, without the float formula's cancellation near 0.
 void asymmetricExp (const float* in, float* out, int n) noexcept;
 
-// shape::rootSaturate (v, 2.5): v / (1 + |v|^2.5)^0.4, with the same float
-// steps between the two powers and the same answer of +-1 far above unity.
+// shape::rootSaturate (v, 2.5): v / (1 + |v|^2.5)^0.4, with the same answer
+// of +-1 far above unity.
 void rootSaturate25 (const float* in, float* out, int n) noexcept;
 
 // shape::rootSaturate (v, p) for any exponent p in [1, 6]: v / (1 + |v|^p)^(1/p)
-// with both powers as e^(y ln x), the same float steps (1/p in float, the
-// sum in float) and the same +-1 far above unity.
+// with 1/p in float and the same +-1 far above unity; 2.5, 3 and 4 take
+// products and square roots in place of a logarithm.
 void rootSaturate (const float* in, float* out, int n, float p) noexcept;
 } // namespace cindral::dsp::fastmath

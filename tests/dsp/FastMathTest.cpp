@@ -1,5 +1,6 @@
 #include "dsp/FastMath.h"
 #include "dsp/Shapers.h"
+#include "dsp/SimdDispatch.h"
 
 #include <juce_core/juce_core.h>
 
@@ -13,6 +14,7 @@
 namespace
 {
 namespace fastmath = cindral::dsp::fastmath;
+namespace simd = cindral::dsp::simd;
 using Kernel = std::function<void (const float*, float*, int)>;
 
 // Dense uniform points over [low, high], both signs of every power of ten
@@ -67,9 +69,30 @@ double worstRelative (const Kernel& kernel, const std::function<double (float)>&
 
 constexpr double bound = 1.0e-6;
 
+// Every check runs on each instruction set the dispatcher can choose, forced in turn.
+class FastMath : public testing::TestWithParam<simd::Level>
+{
+protected:
+    void SetUp() override
+    {
+        before = simd::active();
+        if (!simd::available (GetParam()))
+            GTEST_SKIP() << simd::name (GetParam()) << " is not available on this processor";
+        simd::force (GetParam());
+    }
+
+    void TearDown() override { simd::force (before); }
+
+    simd::Level before = simd::Level::baseline;
+};
+
+INSTANTIATE_TEST_SUITE_P (EachLevel, FastMath, testing::Values (simd::Level::baseline, simd::Level::avx2),
+                          [] (const testing::TestParamInfo<simd::Level>& level)
+                          { return level.param == simd::Level::avx2 ? "avx2" : "baseline"; });
+
 // Within 1e-6 of the exact value rounded to float (the double-precision
 // library), and of the float library function the stages used before.
-TEST (FastMath, ExpIsWithinAMillionthOverItsWholeRange)
+TEST_P (FastMath, ExpIsWithinAMillionthOverItsWholeRange)
 {
     const auto x = domain (-150.0f, 88.0f);
     EXPECT_LT (worstRelative (
@@ -80,7 +103,7 @@ TEST (FastMath, ExpIsWithinAMillionthOverItsWholeRange)
                bound);
 }
 
-TEST (FastMath, TanhIsWithinAMillionthEverywhere)
+TEST_P (FastMath, TanhIsWithinAMillionthEverywhere)
 {
     const auto x = domain (-30.0f, 30.0f);
     EXPECT_LT (worstRelative (
@@ -91,7 +114,7 @@ TEST (FastMath, TanhIsWithinAMillionthEverywhere)
                bound);
 }
 
-TEST (FastMath, RootSaturateMatchesTheShaperWithinAMillionth)
+TEST_P (FastMath, RootSaturateMatchesTheShaperWithinAMillionth)
 {
     auto x = domain (-20.0f, 20.0f);
     for (float p = 20.0f; p < 1.0e9f; p *= 1.07f)
@@ -110,7 +133,7 @@ TEST (FastMath, RootSaturateMatchesTheShaperWithinAMillionth)
 
 // The general exponent, over the exponents the drive and the amplifier use
 // (the drive's texture sweeps 2..6) and a few between.
-TEST (FastMath, RootSaturateWithAnyExponentMatchesTheShaper)
+TEST_P (FastMath, RootSaturateWithAnyExponentMatchesTheShaper)
 {
     auto x = domain (-20.0f, 20.0f);
     for (float p = 20.0f; p < 1.0e9f; p *= 1.07f)
@@ -138,7 +161,7 @@ TEST (FastMath, RootSaturateWithAnyExponentMatchesTheShaper)
 // shaper as it stands, the difference stays within a millionth of the
 // curve's full scale (1), and within a millionth relative wherever the
 // curve is away from its zero crossing.
-TEST (FastMath, AsymmetricExpMatchesTheShaper)
+TEST_P (FastMath, AsymmetricExpMatchesTheShaper)
 {
     const auto x = domain (-60.0f, 60.0f);
     const auto y = run (fastmath::asymmetricExp, x);
@@ -155,7 +178,7 @@ TEST (FastMath, AsymmetricExpMatchesTheShaper)
     EXPECT_LT (worstRelativeAway, bound);
 }
 
-TEST (FastMath, NonFiniteInputsGiveTheLibraryAnswers)
+TEST_P (FastMath, NonFiniteInputsGiveTheLibraryAnswers)
 {
     constexpr float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -184,7 +207,7 @@ TEST (FastMath, NonFiniteInputsGiveTheLibraryAnswers)
     EXPECT_TRUE (std::signbit (q[4]));
 }
 
-TEST (FastMath, InPlaceAndEveryRemainderLength)
+TEST_P (FastMath, InPlaceAndEveryRemainderLength)
 {
     for (int n = 1; n <= 9; ++n)
     {
@@ -196,5 +219,39 @@ TEST (FastMath, InPlaceAndEveryRemainderLength)
         for (int i = 0; i < n; ++i)
             EXPECT_NEAR (y[static_cast<size_t> (i)], std::tanh (x[static_cast<size_t> (i)]), 1.0e-6f) << n;
     }
+}
+} // namespace
+
+namespace
+{
+// The two builds differ only by rounding (fused multiply-adds, lane order):
+// over the shapers' working range they agree within twice the bound each
+// keeps to the library.
+TEST (FastMathLevels, BaselineAndAvx2AgreeWithEachOther)
+{
+    if (!simd::available (simd::Level::avx2))
+        GTEST_SKIP() << "AVX2 is not available on this processor";
+    const auto x = domain (-40.0f, 40.0f);
+    const std::vector<std::pair<const char*, Kernel>> kernels = {
+        { "tanh", fastmath::tanh },
+        { "asymmetricExp", fastmath::asymmetricExp },
+        { "rootSaturate25", fastmath::rootSaturate25 },
+        { "rootSaturate 3.8", [] (const float* in, float* out, int n) { fastmath::rootSaturate (in, out, n, 3.8f); } },
+    };
+    const auto before = simd::active();
+    for (const auto& [name, kernel] : kernels)
+    {
+        simd::force (simd::Level::baseline);
+        const auto baseline = run (kernel, x);
+        simd::force (simd::Level::avx2);
+        const auto avx2 = run (kernel, x);
+        double worst = 0.0;
+        for (size_t i = 0; i < x.size(); ++i)
+            if (baseline[i] != 0.0f)
+                worst = std::max (worst, std::fabs (double (avx2[i]) - double (baseline[i])) /
+                                             std::fabs (double (baseline[i])));
+        EXPECT_LT (worst, 2.0 * bound) << name;
+    }
+    simd::force (before);
 }
 } // namespace
