@@ -6,6 +6,7 @@
 #include "tools/render/DemoPhrase.h"
 #include "tools/render/FactoryIrExport.h"
 #include "tools/render/Listing.h"
+#include "tools/render/ParameterText.h"
 #include "tools/render/ProcessorSetup.h"
 #include "tools/render/ProgressBar.h"
 #include "tools/render/Render.h"
@@ -31,6 +32,15 @@ namespace
 
         int run()
         {
+            // A --set that names no parameter or a value it cannot take makes the
+            // command line unusable, whatever else it asks for.
+            for (const auto& [id, value] : options.assignments)
+            {
+                juce::String error;
+                if (!checkAssignment (processor(), id, value, error))
+                    return fail (error, exitUsage);
+            }
+
             switch (options.mode)
             {
                 case Mode::help:

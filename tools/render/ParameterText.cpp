@@ -37,7 +37,35 @@ namespace
         }
         return false;
     }
+
+    juce::String plainNumber (float value)
+    {
+        auto text = juce::String (value, 2);
+        if (text.containsChar ('.'))
+            text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+        return text == "-0" ? juce::String ("0") : text;
+    }
+
+    // The unit of the parameter's own texts, as the command line takes it
+    // ("20.0 kHz" is set in Hz); none for switches, choices and Q.
+    juce::String unitOf (const juce::RangedAudioParameter& parameter)
+    {
+        if (parameter.isDiscrete())
+            return {};
+        const auto unit = parameter.getText (1.0f, 64).fromLastOccurrenceOf (" ", false, false);
+        if (unit.containsAnyOf ("0123456789"))
+            return {};
+        return unit == "kHz" ? juce::String ("Hz") : unit;
+    }
 } // namespace
+
+juce::String rangeText (const juce::RangedAudioParameter& parameter)
+{
+    const auto& range = parameter.getNormalisableRange();
+    const auto unit = unitOf (parameter);
+    return parameter.getParameterID() + ": " + plainNumber (range.start) + " to " + plainNumber (range.end) +
+           (unit.isNotEmpty() ? " " + unit : juce::String());
+}
 
 juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
 {
@@ -72,7 +100,7 @@ bool parseParameterValue (const juce::RangedAudioParameter& parameter, const juc
     const double tolerance = (high - low) * 0.0001;
     if (number < low - tolerance || number > high + tolerance)
     {
-        error = "Parameter '" + id + "' is out of range (" + trimmed + ").";
+        error = "Parameter '" + id + "' is out of range (" + trimmed + "); " + rangeText (parameter);
         return false;
     }
     value = static_cast<float> (juce::jlimit (low, high, number));
@@ -88,19 +116,35 @@ void setRealValue (juce::RangedAudioParameter& parameter, float value)
     parameter.endChangeGesture();
 }
 
+namespace
+{
+    juce::RangedAudioParameter* readAssignment (juce::AudioProcessor& processor, const juce::String& id,
+                                                const juce::String& text, float& value, juce::String& error)
+    {
+        auto* parameter = findParameter (processor, id);
+        if (parameter == nullptr)
+            error = "Unknown parameter: " + id;
+        else if (!parseParameterValue (*parameter, text, value, error))
+            return nullptr;
+        return parameter;
+    }
+} // namespace
+
 bool setParameterFromAssignment (juce::AudioProcessor& processor, const juce::String& id, const juce::String& text,
                                  juce::String& error)
 {
-    auto* parameter = findParameter (processor, id);
-    if (parameter == nullptr)
-    {
-        error = "Unknown parameter: " + id;
-        return false;
-    }
     float value = 0.0f;
-    if (!parseParameterValue (*parameter, text, value, error))
+    auto* parameter = readAssignment (processor, id, text, value, error);
+    if (parameter == nullptr)
         return false;
     setRealValue (*parameter, value);
     return true;
+}
+
+bool checkAssignment (juce::AudioProcessor& processor, const juce::String& id, const juce::String& text,
+                      juce::String& error)
+{
+    float value = 0.0f;
+    return readAssignment (processor, id, text, value, error) != nullptr;
 }
 } // namespace cindral::render
