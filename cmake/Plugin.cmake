@@ -26,3 +26,10 @@ set(CINDRAL_ARTEFACTS ${CMAKE_BINARY_DIR}/TarnlightCindral_artefacts/${CMAKE_BUI
 set(CINDRAL_VST3_BUNDLE "${CINDRAL_ARTEFACTS}/VST3/Tarnlight Cindral.vst3")
 set(CINDRAL_LV2_BUNDLE "${CINDRAL_ARTEFACTS}/LV2/Tarnlight Cindral.lv2")
 set(CINDRAL_STANDALONE "${CINDRAL_ARTEFACTS}/Standalone/Tarnlight Cindral")
+
+# JUCE 7.0.5 writes the LV2 scale points of choice parameters in 0..1 while
+# their range is the choice index; correct the Turtle right after JUCE's own
+# post-build step has written it.
+add_custom_command(TARGET TarnlightCindral_LV2 POST_BUILD
+  COMMAND ${CMAKE_COMMAND} "-DTTL=${CINDRAL_LV2_BUNDLE}/dsp.ttl" -P "${CMAKE_SOURCE_DIR}/cmake/Lv2ScalePoints.cmake"
+  VERBATIM)

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git clang-format
   juce-modules-source libfftw3-dev libexpat1-dev libgtest-dev
-  lilv-utils lv2-dev sordi
+  lilv-utils liblilv-dev lv2-dev sordi
   xvfb xauth fonts-urw-base35
 )
 
