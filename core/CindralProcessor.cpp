@@ -2,6 +2,7 @@
 
 #include "content/FactoryPresets.h"
 #include "core/HostChannels.h"
+#include "core/SettingsSnapshot.h"
 #include "editor/CindralEditor.h"
 #include "presets/PresetManager.h"
 
@@ -10,9 +11,29 @@ namespace cindral
 CindralProcessor::CindralProcessor()
     : qrl::ProcessorBase (createParameterLayout())
     , library (engine.irHandoff (0), engine.irHandoff (1), [this] (int slot) { return raw.irRequest (slot); })
+    , compare (
+          parameters, [this] { return captureSettings(); },
+          [this] (const juce::ValueTree& tree) { applySettings (tree); })
 {
     raw.lookUp (parameters);
     initialisePresets ("Cindral", factoryPresets(), presetHooks(), juce::File());
+
+    // An undo point is the settings plus the A/B section.
+    history = std::make_unique<UndoHistory> (
+        *this,
+        [this]
+        {
+            juce::ValueTree point ("UndoPoint");
+            point.appendChild (captureSettings(), nullptr);
+            if (const auto section = compare.section(); section.isValid())
+                point.appendChild (section.createCopy(), nullptr);
+            return point;
+        },
+        [this] (const juce::ValueTree& point)
+        {
+            applySettings (point.getChildWithName (settings::snapshotType));
+            compare.restoreSection (point.getChildWithName (AbCompare::sectionType));
+        });
     engine.prepare (48000.0, 512);
     reportLatency();
 }
@@ -34,6 +55,16 @@ qrl::presets::Hooks CindralProcessor::presetHooks()
     hooks.applyExtras = [this] (const juce::ValueTree& extras) { library.applyExtras (extras, parameters.state); };
     hooks.extrasFingerprint = [this] { return library.extrasFingerprint(); };
     hooks.loadNotes = [this] { return library.loadNotes(); };
+    hooks.beforeApply = [this]
+    {
+        if (history != nullptr)
+            history->beginWhole();
+    };
+    hooks.afterApply = [this]
+    {
+        if (history != nullptr)
+            history->endWhole();
+    };
     hooks.categoryOrder = factoryCategoryOrder();
     return hooks;
 }
@@ -64,22 +95,52 @@ double CindralProcessor::getTailLengthSeconds() const { return library.tailLengt
 
 void CindralProcessor::setStateInformation (const void* data, int size)
 {
+    const UndoHistory::Suspension notRecorded (*history);
     qrl::ProcessorBase::setStateInformation (data, size);
     library.readState (parameters.state);
 }
 
+void CindralProcessor::setCurrentProgram (int index)
+{
+    const UndoHistory::Suspension notRecorded (*history);
+    qrl::ProcessorBase::setCurrentProgram (index);
+}
+
 bool CindralProcessor::loadUserIr (int slot, const juce::File& file, juce::String& error)
 {
-    if (!library.loadUserFile (slot, file, error))
-        return false;
-    library.writeState (parameters.state);
-    if (auto* choice = parameters.getParameter (slot == 0 ? "irA" : "irB"))
-    {
-        choice->beginChangeGesture();
-        choice->setValueNotifyingHost (choice->convertTo0to1 (static_cast<float> (userIrChoice)));
-        choice->endChangeGesture();
-    }
-    return true;
+    bool loaded = false;
+    history->recordWhole (
+        [&]
+        {
+            if (!library.loadUserFile (slot, file, error))
+                return;
+            library.writeState (parameters.state);
+            if (auto* choice = parameters.getParameter (slot == 0 ? "irA" : "irB"))
+            {
+                choice->beginChangeGesture();
+                choice->setValueNotifyingHost (choice->convertTo0to1 (static_cast<float> (userIrChoice)));
+                choice->endChangeGesture();
+            }
+            loaded = true;
+        });
+    return loaded;
+}
+
+juce::ValueTree CindralProcessor::captureSettings() { return settings::capture (parameters, library, presets.get()); }
+
+void CindralProcessor::applySettings (const juce::ValueTree& snapshot)
+{
+    settings::apply (snapshot, parameters, library, presets.get());
+}
+
+void CindralProcessor::selectSnapshot (int slot)
+{
+    history->recordWhole ([this, slot] { compare.select (slot); });
+}
+
+void CindralProcessor::copySnapshot (int from)
+{
+    history->recordWhole ([this, from] { compare.copy (from); });
 }
 
 juce::AudioProcessorEditor* CindralProcessor::createEditor() { return new CindralEditor (*this); }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/AbCompare.h"
 #include "core/ProcessorBase.h"
 #include "core/RawParameters.h"
+#include "core/UndoHistory.h"
 #include "dsp/Engine.h"
 #include "ir/IrLibrary.h"
+
+#include <memory>
 
 namespace cindral
 {
@@ -27,13 +31,25 @@ public:
     double getTailLengthSeconds() const override;
 
     // Message thread: the base restore, then the user IRs of the restored tree
-    // (also when the base ignored the chunk).
+    // (also when the base ignored the chunk). Not recorded in the undo history.
     void setStateInformation (const void* data, int size) override;
+
+    // A host's program change, which the undo history leaves out like automation.
+    void setCurrentProgram (int index) override;
 
     // Message thread, the IR slot cards' load path: loads the file into slot 0
     // (IR A) or 1 (IR B) and selects "User File" there as one host gesture. On
     // failure returns false with the library's message and changes nothing.
+    // One undo step.
     bool loadUserIr (int slot, const juce::File& file, juce::String& error);
+
+    // Message thread: the A/B comparison; selecting and copying are undo steps.
+    int selectedSnapshot() const { return compare.selected(); }
+    void selectSnapshot (int slot);
+    void copySnapshot (int from);
+
+    // The undo history; it lives as long as the processor. Message thread.
+    UndoHistory& getHistory() noexcept { return *history; }
 
     // Any thread: what the IR builder is asked to play in slot 0 or 1.
     IrRequest irRequest (int slot) const noexcept { return raw.irRequest (slot); }
@@ -45,10 +61,14 @@ public:
 private:
     void reportLatency();
     qrl::presets::Hooks presetHooks();
+    juce::ValueTree captureSettings();
+    void applySettings (const juce::ValueTree& snapshot);
 
     RawParameters raw;
     Engine engine;
     IrLibrary library;
+    AbCompare compare;
+    std::unique_ptr<UndoHistory> history;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CindralProcessor)
 };

@@ -27,6 +27,7 @@ CindralEditor::CindralEditor (CindralProcessor& owner)
     , state (owner.parameters)
     , presetUi (managerOf (owner))
     , bypassSwitch (owner.parameters, "bypass", "Bypass")
+    , headerTools (owner)
     , inputPanel (owner.parameters, gateHistory)
     , drivePanel (owner.parameters)
     , ampPanel (owner.parameters)
@@ -36,7 +37,7 @@ CindralEditor::CindralEditor (CindralProcessor& owner)
     , eqPanel (owner.parameters)
     , outputPanel (owner.parameters)
 {
-    getHeader().setDividers ({ 925.0f });
+    getHeader().setDividers ({ 583.0f, 925.0f });
     getHeader().textWidth = 652.0f;
     getHeader().repaint();
     morphBar = std::make_unique<MorphBar>();
@@ -46,6 +47,8 @@ CindralEditor::CindralEditor (CindralProcessor& owner)
     chainStrip.onToggle = [this] (int stage) { toggleStage (stage); };
 
     addAndMakeVisible (bypassSwitch);
+    addAndMakeVisible (headerTools);
+    setWantsKeyboardFocus (true);
     addAndMakeVisible (chainStrip);
     for (int index = 0; index < numPanels; ++index)
         for (auto* component : panelComponents (index))
@@ -149,6 +152,7 @@ void CindralEditor::layoutContent()
     presetUi.bar().setBounds (700, 38, 210, 42);
     presetUi.browser().setBounds (14, 82, 996, 484);
     bypassSwitch.setBounds (940, 39, 56, 24);
+    headerTools.setBounds (392, 39, 296, 24);
     chainStrip.setBounds (28, 88, 968, 50);
 
     inputPanel.layout();
@@ -187,5 +191,8 @@ void CindralEditor::timerCallback()
     morphBar->update (engine.cabinetSlotGain (0), engine.cabinetSlotGain (1), ui::plainValue (state, "morph") / 100.0f);
     statusView->refresh();
     refreshChainStrip();
+    headerTools.refresh();
 }
+
+bool CindralEditor::keyPressed (const juce::KeyPress& key) { return headerTools.handleKey (key); }
 } // namespace cindral

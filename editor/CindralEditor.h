@@ -3,6 +3,7 @@
 #include "core/CindralProcessor.h"
 #include "editor/ChainStrip.h"
 #include "editor/EditorPanels.h"
+#include "editor/HeaderTools.h"
 #include "editor/displays/GateHistory.h"
 #include "ui_kit/TarnlightEditor.h"
 #include "ui_kit/TarnlightToggleButton.h"
@@ -47,11 +48,15 @@ public:
     // One 33 ms poll: meters, gate history, morph bar, status view, strip.
     void timerCallback() override;
 
+    // The undo keys (see HeaderTools::handleKey).
+    bool keyPressed (const juce::KeyPress& key) override;
+
     ui::ChainStrip& getChainStrip() noexcept { return chainStrip; }
     MorphBar& getMorphBar() noexcept { return *morphBar; }
     StatusView& getStatusView() noexcept { return *statusView; }
     qrl::tarn::TarnlightPresetUi& getPresetUi() noexcept { return presetUi; }
     qrl::tarn::TarnlightBypassButton& getBypassSwitch() noexcept { return bypassSwitch; }
+    ui::HeaderTools& getHeaderTools() noexcept { return headerTools; }
     const ui::GateHistory& getGateHistory() const noexcept { return gateHistory; }
     ui::InputPanel& getInputPanel() noexcept { return inputPanel; }
     ui::IrPanel& getIrPanel() noexcept { return irPanel; }
@@ -76,6 +81,7 @@ private:
 
     qrl::tarn::TarnlightPresetUi presetUi;
     qrl::tarn::TarnlightBypassButton bypassSwitch;
+    ui::HeaderTools headerTools;
     ui::ChainStrip chainStrip;
 
     ui::InputPanel inputPanel;

@@ -113,6 +113,14 @@ bool PresetManager::isCurrentUser() const
     return preset.kind == PresetKind::user && preset.key.isNotEmpty();
 }
 
+void PresetManager::restoreCurrent (CurrentPreset preset)
+{
+    if (preset.kind == PresetKind::factory && preset.factoryIndex >= 0)
+        program.store (preset.factoryIndex);
+    storeCurrent (std::move (preset));
+    writeToState();
+}
+
 void PresetManager::setCurrent (const juce::String& key, int kind, int factoryIndex, const juce::String& name)
 {
     CurrentPreset preset;
@@ -211,6 +219,9 @@ PresetResult PresetManager::loadFactory (int index)
     captureBaseline();
     message = joinedLoadNotes();
 
+    if (hooks.afterApply)
+        hooks.afterApply();
+
     processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
     return { PresetResult::ok, message, key };
 }
@@ -247,6 +258,8 @@ void PresetManager::restoreUnsavedEdits()
     storeCurrent (std::move (edits.preset));
     writeToState();
     message = "Unsaved edits restored.";
+    if (hooks.afterApply)
+        hooks.afterApply();
 }
 
 // ---- plug-in state

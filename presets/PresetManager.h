@@ -66,6 +66,8 @@ public:
     juce::String currentKey() const;
     juce::String currentName() const;
     CurrentPreset currentPreset() const;
+    // Makes preset the current one as it was captured (name, baseline and so the modified mark), for undo.
+    void restoreCurrent (CurrentPreset preset);
 
     // Any thread.
     int currentProgram() const noexcept { return program.load(); }

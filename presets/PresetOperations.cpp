@@ -167,6 +167,8 @@ PresetResult PresetManager::load (const juce::String& key)
     setCurrent (newKey, PresetKind::user, -1, data.name);
     captureBaseline();
     message = joinedLoadNotes();
+    if (hooks.afterApply)
+        hooks.afterApply();
     return { PresetResult::ok, message, newKey };
 }
 

@@ -67,6 +67,8 @@ struct Hooks
     std::function<juce::String()> extrasFingerprint;
     std::function<juce::StringArray()> loadNotes;
     std::function<void()> beforeApply;
+    // Called once a load that called beforeApply has set everything, preset identity included.
+    std::function<void()> afterApply;
     juce::StringArray categoryOrder;
 };
 

@@ -44,7 +44,7 @@ TEST_F (EditorLayout, OpensAtItsFixedSizeWithTheShellTexts)
     EXPECT_EQ (editor.getWidth(), 1024);
     EXPECT_EQ (editor.getHeight(), 600);
     EXPECT_FALSE (editor.isResizable());
-    EXPECT_EQ (editor.getHeader().getDividers(), std::vector<float> ({ 925.0f }));
+    EXPECT_EQ (editor.getHeader().getDividers(), std::vector<float> ({ 583.0f, 925.0f }));
     EXPECT_FLOAT_EQ (editor.getHeader().textWidth, 652.0f);
     EXPECT_TRUE (editor.getBypassSwitch().isVisible());
     EXPECT_TRUE (editor.getChainStrip().isVisible());

@@ -1,0 +1,115 @@
+#include "core/SettingsSnapshot.h"
+
+#include "ir/IrLibrary.h"
+
+#include <cmath>
+
+namespace cindral::settings
+{
+const juce::Identifier snapshotType ("Settings");
+
+namespace
+{
+    const juce::Identifier valuesType ("Values"), presetType ("Preset"), baselineType ("Baseline"),
+        userIrsType ("UserIRs"), keyProperty ("key"), nameProperty ("name"), kindProperty ("kind"),
+        factoryIndexProperty ("factoryIndex"), fingerprintProperty ("extrasFingerprint");
+
+    // Within this a parameter already holds the value, as the preset code judges it.
+    constexpr float sameValue = 1.0e-6f;
+
+    bool isSetting (const juce::String& id) { return qrl::presets::defaultPresetParameterPredicate() (id, false); }
+
+    juce::ValueTree presetTree (const qrl::presets::CurrentPreset& preset)
+    {
+        juce::ValueTree tree (presetType);
+        tree.setProperty (keyProperty, preset.key, nullptr);
+        tree.setProperty (nameProperty, preset.name, nullptr);
+        tree.setProperty (kindProperty, preset.kind, nullptr);
+        tree.setProperty (factoryIndexProperty, preset.factoryIndex, nullptr);
+        tree.setProperty (fingerprintProperty, preset.extrasFingerprint, nullptr);
+        juce::ValueTree baseline (baselineType);
+        for (const auto& [id, value] : preset.baseline)
+            if (juce::Identifier::isValidIdentifier (id))
+                baseline.setProperty (id, static_cast<double> (value), nullptr);
+        tree.appendChild (baseline, nullptr);
+        return tree;
+    }
+
+    qrl::presets::CurrentPreset presetFrom (const juce::ValueTree& tree)
+    {
+        qrl::presets::CurrentPreset preset;
+        preset.key = tree.getProperty (keyProperty).toString();
+        preset.name = tree.getProperty (nameProperty).toString();
+        preset.kind = static_cast<int> (tree.getProperty (kindProperty, qrl::presets::PresetKind::factory));
+        preset.factoryIndex = static_cast<int> (tree.getProperty (factoryIndexProperty, -1));
+        preset.extrasFingerprint = tree.getProperty (fingerprintProperty).toString();
+        const auto baseline = tree.getChildWithName (baselineType);
+        for (int i = 0; i < baseline.getNumProperties(); ++i)
+        {
+            const auto name = baseline.getPropertyName (i);
+            const auto value = static_cast<float> (static_cast<double> (baseline.getProperty (name)));
+            if (std::isfinite (value))
+                preset.baseline[name.toString()] = value;
+        }
+        return preset;
+    }
+
+    juce::ValueTree userIrsOf (const juce::ValueTree& holder) { return holder.getChildWithName (userIrsType); }
+} // namespace
+
+juce::ValueTree capture (juce::AudioProcessorValueTreeState& parameters, const IrLibrary& library,
+                         const qrl::presets::PresetManager* presets)
+{
+    juce::ValueTree snapshot (snapshotType);
+    juce::ValueTree values (valuesType);
+    for (auto* parameter : parameters.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (isSetting (ranged->getParameterID()) && juce::Identifier::isValidIdentifier (ranged->getParameterID()))
+                values.setProperty (ranged->getParameterID(), static_cast<double> (ranged->getValue()), nullptr);
+    snapshot.appendChild (values, nullptr);
+
+    library.writeState (snapshot);
+    if (presets != nullptr)
+        snapshot.appendChild (presetTree (presets->currentPreset()), nullptr);
+    return snapshot;
+}
+
+void apply (const juce::ValueTree& snapshot, juce::AudioProcessorValueTreeState& parameters, IrLibrary& library,
+            qrl::presets::PresetManager* presets)
+{
+    if (!isSnapshot (snapshot))
+        return;
+
+    const auto values = snapshot.getChildWithName (valuesType);
+    for (auto* parameter : parameters.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || !values.hasProperty (ranged->getParameterID()))
+            continue;
+        const auto value = static_cast<float> (static_cast<double> (values.getProperty (ranged->getParameterID())));
+        if (!std::isfinite (value) || std::abs (value - ranged->getValue()) <= sameValue)
+            continue;
+        ranged->beginChangeGesture();
+        ranged->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, value));
+        ranged->endChangeGesture();
+    }
+
+    juce::ValueTree present (snapshotType);
+    library.writeState (present);
+    const auto wanted = userIrsOf (snapshot);
+    if (wanted.isValid() && !wanted.isEquivalentTo (userIrsOf (present)))
+    {
+        library.readState (snapshot);
+        library.writeState (parameters.state);
+    }
+
+    const auto preset = snapshot.getChildWithName (presetType);
+    if (presets != nullptr && preset.isValid())
+        presets->restoreCurrent (presetFrom (preset));
+}
+
+bool isSnapshot (const juce::ValueTree& tree)
+{
+    return tree.hasType (snapshotType) && tree.getChildWithName (valuesType).isValid();
+}
+} // namespace cindral::settings

@@ -1,0 +1,80 @@
+#include "EditorTestSupport.h"
+
+namespace
+{
+using editortest::plain;
+
+void press (juce::Component& button) { editortest::click (button, { 4.0f, 4.0f }); }
+
+// A click on a kit switch, as the player makes it.
+void clickSwitch (cindral::CindralEditor& editor, const char* id)
+{
+    auto* control = editor.controlFor (id);
+    ASSERT_NE (control, nullptr) << id;
+    editortest::click (*control, control->getLocalBounds().getCentre().toFloat());
+}
+
+class HeaderTools : public editortest::EditorFixture
+{
+};
+
+TEST_F (HeaderTools, TheHistoryOutlivesTheEditorAndItsButtonsFollowIt)
+{
+    {
+        auto& editor = open();
+        auto& tools = editor.getHeaderTools();
+        EXPECT_FALSE (tools.getUndoButton().isEnabled());
+        EXPECT_FALSE (tools.getRedoButton().isEnabled());
+
+        editor.showPanel (1);
+        clickSwitch (editor, "boostOn");
+        ASSERT_EQ (plain (processor, "boostOn"), 1.0f);
+        editor.timerCallback();
+        EXPECT_TRUE (tools.getUndoButton().isEnabled());
+        EXPECT_FALSE (tools.getRedoButton().isEnabled());
+        close();
+    }
+
+    auto& editor = open();
+    auto& tools = editor.getHeaderTools();
+    EXPECT_TRUE (tools.getUndoButton().isEnabled());
+    press (tools.getUndoButton());
+    EXPECT_EQ (plain (processor, "boostOn"), 0.0f);
+    EXPECT_FALSE (tools.getUndoButton().isEnabled());
+    EXPECT_TRUE (tools.getRedoButton().isEnabled());
+    press (tools.getRedoButton());
+    EXPECT_EQ (plain (processor, "boostOn"), 1.0f);
+
+    // A dimmed button does nothing.
+    press (tools.getRedoButton());
+    EXPECT_EQ (plain (processor, "boostOn"), 1.0f);
+}
+
+TEST_F (HeaderTools, UndoKeys)
+{
+    auto& editor = open();
+    editor.showPanel (1);
+    clickSwitch (editor, "boostOn");
+    clickSwitch (editor, "tightOn");
+
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    struct Case
+    {
+        int key, modifiers;
+        bool handled;
+        float boost, tight;
+    };
+    const Case cases[] = {
+        { 'z', ctrl, true, 1.0f, 0.0f }, { 'Z', ctrl, true, 0.0f, 0.0f }, { 'z', ctrl | shift, true, 1.0f, 0.0f },
+        { 'y', ctrl, true, 1.0f, 1.0f }, { 'z', 0, false, 1.0f, 1.0f },   { 'y', ctrl | shift, false, 1.0f, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (editor.keyPressed (juce::KeyPress (c.key, juce::ModifierKeys (c.modifiers), 0)), c.handled)
+            << static_cast<char> (c.key) << " " << c.modifiers;
+        EXPECT_EQ (plain (processor, "boostOn"), c.boost);
+        EXPECT_EQ (plain (processor, "tightOn"), c.tight);
+    }
+}
+} // namespace
