@@ -16,8 +16,8 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86")
   set_source_files_properties(${CMAKE_SOURCE_DIR}/dsp/FastMathAvx2.cpp PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma")
 endif()
 target_include_directories(cindral PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-# Untrusted XML (host states, preset files) is parsed by expat.
-target_link_libraries(cindral PUBLIC cindral_juce PRIVATE cindral_warnings PkgConfig::EXPAT)
+# Untrusted XML (host states, preset files) is parsed by expat, users' audio files are read by libsndfile.
+target_link_libraries(cindral PUBLIC cindral_juce PRIVATE cindral_warnings PkgConfig::EXPAT PkgConfig::SNDFILE)
 set_target_properties(cindral PROPERTIES
   POSITION_INDEPENDENT_CODE TRUE
   VISIBILITY_INLINES_HIDDEN TRUE

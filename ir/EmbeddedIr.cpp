@@ -1,5 +1,6 @@
 #include "ir/EmbeddedIr.h"
 
+#include "ir/AudioFileReader.h"
 #include "ir/IrFile.h"
 #include "ir/IrShaping.h"
 
@@ -12,7 +13,8 @@ namespace
     constexpr int flacQualityIndex = 5;
 
     // The framework's decoder sizes its block from the count before the dot
-    // without checking it; a negative or oversized count must not get that far.
+    // without checking it; a negative or oversized count must not get that far,
+    // nor a stream larger than the encoder ever embeds.
     bool hasPlausibleByteCount (const juce::String& text)
     {
         const int dot = text.indexOfChar ('.');
@@ -23,7 +25,7 @@ namespace
             return false;
         const auto declared = static_cast<juce::uint64> (count.getLargeIntValue());
         const auto available = static_cast<juce::uint64> (text.length() - dot - 1);
-        return declared > 0 && declared * 8 <= available * 6;
+        return declared > 0 && declared <= maxEmbeddedBytes && declared * 8 <= available * 6;
     }
 } // namespace
 
@@ -61,22 +63,26 @@ bool decodeEmbeddedIr (const juce::String& encodedData, float scale, juce::Audio
     if (!stream.fromBase64Encoding (encodedData))
         return false;
 
-    juce::FlacAudioFormat flac;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        flac.createReaderFor (new juce::MemoryInputStream (stream, false), true));
-    if (reader == nullptr || !(reader->sampleRate > 0.0) || reader->numChannels == 0 || reader->lengthInSamples <= 0)
+    // The text may come from any preset or state, so its stream goes through the same reader as
+    // users' files, and must be FLAC.
+    AudioFileReader::Refusal refusal;
+    const auto reader = AudioFileReader::openMemory (stream.getData(), stream.getSize(), refusal);
+    if (reader == nullptr || !reader->isPlainAudioOf (AudioFamily::flac) || reader->sampleRate() <= 0 ||
+        reader->numChannels() <= 0 || reader->numFrames() <= 0)
         return false;
 
-    // Embedded IRs are never longer than a user file may be; a longer stream is damaged.
-    const double rate = reader->sampleRate;
-    if (static_cast<double> (reader->lengthInSamples) > rate * maxUserSeconds)
+    // Embedded IRs are never longer than a user file may be; a longer (or open-ended) stream is damaged.
+    const double rate = reader->sampleRate();
+    if (static_cast<double> (reader->numFrames()) > rate * maxUserSeconds)
         return false;
 
-    const auto numSamples = static_cast<int> (reader->lengthInSamples);
-    const int numChannels = std::min (static_cast<int> (reader->numChannels), 2);
-    juce::AudioBuffer<float> decoded (numChannels, numSamples);
-    if (!reader->read (decoded.getArrayOfWritePointers(), numChannels, 0, numSamples))
+    // Our writer ends every stream where its header says; a stream that ends early is damaged.
+    juce::AudioBuffer<float> decoded;
+    if (reader->readFromStart (decoded, std::min (reader->numChannels(), 2), reader->numFrames()) !=
+        reader->numFrames())
         return false;
+    const int numChannels = decoded.getNumChannels();
+    const int numSamples = decoded.getNumSamples();
 
     decoded.applyGain (scale);
     for (int ch = 0; ch < numChannels; ++ch)

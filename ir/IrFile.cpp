@@ -1,18 +1,16 @@
 #include "ir/IrFile.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "ir/AudioFileReader.h"
+#include "presets/RegularFile.h"
 
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 namespace cindral::ir
 {
 namespace
 {
-    // The uncompressed readers loop forever once a frame is larger than their
-    // 5760-byte scratch buffer; no impulse response needs this many channels.
-    constexpr int maxFileChannels = 64;
-
     juce::String unsupportedRateMessage (double rate)
     {
         std::ostringstream text;
@@ -26,91 +24,62 @@ namespace
         return false;
     }
 
-    // WAV and AIFF readers trust the header's sample count; the frames read must
-    // fit in the file or the header lies.
-    bool isUncompressed (const juce::AudioFormat& format)
+    // The name decides which family the file must be; its bytes must then be of that family.
+    std::optional<AudioFamily> familyNamedBy (const juce::File& file)
     {
-        return dynamic_cast<const juce::WavAudioFormat*> (&format) != nullptr ||
-               dynamic_cast<const juce::AiffAudioFormat*> (&format) != nullptr;
-    }
-
-    struct OpenedReader
-    {
-        std::unique_ptr<juce::AudioFormatReader> reader;
-        bool uncompressed = false;
-    };
-
-    OpenedReader openReader (const juce::File& file)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-
-        for (int i = 0; i < formats.getNumKnownFormats(); ++i)
-        {
-            auto* format = formats.getKnownFormat (i);
-            if (!format->canHandleFile (file))
-                continue;
-
-            auto stream = file.createInputStream();
-            if (stream == nullptr)
-                continue;
-
-            if (auto* reader = format->createReaderFor (stream.release(), true))
-                return { std::unique_ptr<juce::AudioFormatReader> (reader), isUncompressed (*format) };
-        }
-        return {};
+        if (file.hasFileExtension ("wav;bwf"))
+            return AudioFamily::wav;
+        if (file.hasFileExtension ("aiff;aif"))
+            return AudioFamily::aiff;
+        if (file.hasFileExtension ("flac"))
+            return AudioFamily::flac;
+        return std::nullopt;
     }
 } // namespace
 
 bool readIrFile (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)
 {
-    if (file.getFullPathName().isEmpty() || !file.existsAsFile())
+    // A pipe or a device named like an audio file is no file to read: it would block or never end.
+    const qrl::presets::RegularFile opened (file);
+    if (!opened.isRegular())
         return fail (error, "File not found");
 
-    const auto opened = openReader (file);
-    if (opened.reader == nullptr)
+    const auto family = familyNamedBy (file);
+    if (!family || !opened.isOpen())
         return fail (error, "Not a supported audio file (use WAV, AIFF or FLAC)");
 
-    auto& reader = *opened.reader;
-    const double rate = reader.sampleRate;
+    AudioFileReader::Refusal refusal;
+    const auto reader = AudioFileReader::openDescriptor (opened.fileDescriptor(), refusal);
+    if (reader == nullptr)
+        return fail (error, refusal == AudioFileReader::Refusal::unreadable
+                                ? "The file could not be read"
+                                : "Not a supported audio file (use WAV, AIFF or FLAC)");
+
+    // libsndfile reports an AIFF rate of 0 or below as 1 Hz: there is no rate at all.
+    if (!reader->isPlainAudioOf (*family) || (*family == AudioFamily::aiff && reader->sampleRate() <= 1))
+        return fail (error, "Not a supported audio file (use WAV, AIFF or FLAC)");
+
+    const auto rate = static_cast<double> (reader->sampleRate());
     if (!(rate >= minUserSampleRate && rate <= maxUserSampleRate))
         return fail (error, unsupportedRateMessage (rate));
 
-    if (reader.numChannels == 0 || reader.lengthInSamples <= 0)
+    if (reader->numChannels() <= 0 || reader->numFrames() <= 0)
         return fail (error, "The file contains no audio");
 
-    if (reader.numChannels > static_cast<unsigned int> (maxFileChannels))
+    // The frames the header claims, the first 10 s of them, and no more than the file holds.
+    const auto wanted = std::min (static_cast<juce::int64> (rate * maxUserSeconds), reader->numFrames());
+    juce::AudioBuffer<float> buffer;
+    if (reader->readFromStart (buffer, std::min (reader->numChannels(), 2), wanted) <= 0)
         return fail (error, "The file could not be read");
 
-    const auto numSamples =
-        static_cast<int> (std::min (static_cast<juce::int64> (rate * maxUserSeconds), reader.lengthInSamples));
-    const int numChannels = std::min (static_cast<int> (reader.numChannels), 2);
-
-    if (opened.uncompressed)
-    {
-        const auto frameBytes =
-            static_cast<juce::int64> (reader.numChannels) * static_cast<juce::int64> (reader.bitsPerSample / 8);
-        // Below 8 bits a frame is 0 bytes wide, and the framework's AIFF reader divides by it.
-        if (frameBytes <= 0 || static_cast<juce::int64> (numSamples) * frameBytes > file.getSize())
-            return fail (error, "The file could not be read");
-    }
-
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    if (!reader.read (buffer.getArrayOfWritePointers(), numChannels, 0, numSamples))
-        return fail (error, "The file could not be read");
-
-    float peak = 0.0f;
-    for (int ch = 0; ch < numChannels; ++ch)
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
         const auto* data = buffer.getReadPointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-        {
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
             if (!std::isfinite (data[i]))
                 return fail (error, "The file contains invalid samples");
-            peak = std::max (peak, std::abs (data[i]));
-        }
     }
-    if (peak < 1.0e-6f)
+    if (buffer.getMagnitude (0, buffer.getNumSamples()) < 1.0e-6f)
         return fail (error, "The file is silent");
 
     audio = std::move (buffer);

@@ -1,6 +1,7 @@
 #include "presets/AtomicFile.h"
 #include "presets/Base64.h"
 #include "presets/PresetFile.h"
+#include "presets/RegularFile.h"
 
 #include <map>
 
@@ -86,8 +87,7 @@ juce::StringArray embedResources (PresetData& data)
         const auto file = looksAbsolute (path) ? localFileFor (path) : juce::File();
 
         juce::MemoryBlock bytes;
-        const auto size = file.getSize();
-        if (file != juce::File() && file.existsAsFile() && size <= maxResourceBytes && file.loadFileAsData (bytes))
+        if (file != juce::File() && readRegularFile (file, maxResourceBytes, bytes) == RegularFileRead::ok)
         {
             juce::ValueTree resource ("Resource");
             resource.setProperty ("id", node.getProperty ("tlResourceId"), nullptr);

@@ -92,15 +92,19 @@ TEST_F (FuzzCorpus, KnownBadInputsAreRefusedWithTheirMessages)
           "The file is damaged or not a preset (XML declaration not well-formed on line 1)." },
         { "preset", "regress-base64-negative.tlpreset", "loaded" },
         { "preset", "regress-base64-huge.tlpreset", "loaded" },
-        { "ir_wav", "regress-billion-samples.wav", "The file could not be read" },
+        // A header that claims a billion frames loads the 32 the file holds.
+        { "ir_wav", "regress-billion-samples.wav", "loaded" },
         { "ir_wav", "regress-5000-channels.wav", "The file could not be read" },
         { "ir_wav", "regress-rate-0.wav", "Not a supported audio file (use WAV, AIFF or FLAC)" },
-        { "ir_aiff", "regress-billion-samples.aiff", "The file could not be read" },
+        { "ir_aiff", "regress-billion-samples.aiff", "loaded" },
         { "ir_aiff", "regress-5000-channels.aiff", "The file could not be read" },
         { "ir_aiff", "regress-rate-0.aiff", "Not a supported audio file (use WAV, AIFF or FLAC)" },
-        // Found by the fuzzers: 4-bit frames made the framework's AIFF reader divide by zero.
-        { "ir_aiff", "found-zero-byte-frames.aiff", "The file could not be read" },
+        // Found by the fuzzers: frames of 0 bytes made the framework's AIFF reader divide by zero.
+        { "ir_aiff", "found-zero-byte-frames.aiff", "Not a supported audio file (use WAV, AIFF or FLAC)" },
         { "ir_wav", "found-extensible-12550-channels.wav", "Not a supported audio file (use WAV, AIFF or FLAC)" },
+        // Found by the fuzzers: a "bext" chunk claiming 4 GiB made the framework's WAV reader ask for
+        // 4 GiB before anything was checked. The file has no audio data.
+        { "ir_wav", "found-bext-chunk-claims-4-gib.wav", "Not a supported audio file (use WAV, AIFF or FLAC)" },
         { "embedded_ir", "regress-base64-negative.txt", "refused" },
         { "embedded_ir", "regress-base64-huge.txt", "refused" },
         { "extract_resources", "regress-base64-negative.xml", "0 written" },

@@ -2,6 +2,7 @@
 
 #include "ir/IrFile.h"
 #include "ir/IrLibrary.h"
+#include "support/WaitingPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,19 @@ void putLittleEndian (juce::MemoryBlock& bytes, size_t offset, juce::uint32 valu
 {
     for (int b = 0; b < numBytes; ++b)
         bytes[offset + static_cast<size_t> (b)] = static_cast<char> ((value >> (8 * b)) & 0xff);
+}
+
+void putBigEndian (juce::MemoryBlock& bytes, size_t offset, juce::uint32 value, int numBytes)
+{
+    for (int b = 0; b < numBytes; ++b)
+        bytes[offset + static_cast<size_t> (b)] = static_cast<char> ((value >> (8 * (numBytes - 1 - b))) & 0xff);
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
 }
 
 class UserFiles : public ::testing::Test
@@ -147,6 +161,25 @@ TEST_F (UserFiles, MissingAndForeignFiles)
 
     temp.file ("text.flac").replaceWithText ("not audio at all");
     EXPECT_EQ (read (temp.file ("text.flac")).error, "Not a supported audio file (use WAV, AIFF or FLAC)");
+
+    // A link to a file is that file.
+    ASSERT_TRUE (temp.file ("real.wav").createSymbolicLink (temp.file ("link.wav"), false));
+    EXPECT_TRUE (read (temp.file ("link.wav")).ok);
+}
+
+// A state can name any path as a user IR: a pipe blocks whoever opens it, a device never ends.
+TEST_F (UserFiles, PipesAndDevicesAreNotFiles)
+{
+    ASSERT_TRUE (writeWav (temp.file ("real.wav"), 48000.0, 1, 100, click));
+    const cindraltest::WaitingPipe pipe (temp.file ("pipe.wav"), bytesOf (temp.file ("real.wav")));
+    ASSERT_TRUE (pipe.isReady());
+
+    for (const auto& path : { temp.file ("pipe.wav"), juce::File ("/dev/zero"), juce::File ("/dev/null") })
+    {
+        const auto r = read (path);
+        EXPECT_FALSE (r.ok) << path.getFullPathName();
+        EXPECT_EQ (r.error, "File not found") << path.getFullPathName();
+    }
 }
 
 // Headers that lie about the data must be caught before anything is allocated
@@ -167,9 +200,6 @@ TEST_F (UserFiles, DamagedHeaders)
         const char* error;
     };
     const Case cases[] = {
-        { "truncated", [] (juce::MemoryBlock& b) { b.setSize (b.getSize() / 2); }, "The file could not be read" },
-        { "huge data chunk", [=] (juce::MemoryBlock& b) { putLittleEndian (b, data + 4, 0x7ffffff0u, 4); },
-          "The file could not be read" },
         { "thousands of channels",
           [=] (juce::MemoryBlock& b)
           {
@@ -181,6 +211,13 @@ TEST_F (UserFiles, DamagedHeaders)
           "Not a supported audio file (use WAV, AIFF or FLAC)" },
         { "rate 0", [=] (juce::MemoryBlock& b) { putLittleEndian (b, fmt + 12, 0, 4); },
           "Not a supported audio file (use WAV, AIFF or FLAC)" },
+        { "frames of 0 bytes",
+          [=] (juce::MemoryBlock& b)
+          {
+              putLittleEndian (b, fmt + 20, 0, 2);
+              putLittleEndian (b, fmt + 22, 0, 2);
+          },
+          "Not a supported audio file (use WAV, AIFF or FLAC)" },
     };
     for (const auto& c : cases)
     {
@@ -191,6 +228,102 @@ TEST_F (UserFiles, DamagedHeaders)
         const auto r = read (file);
         EXPECT_FALSE (r.ok) << c.name;
         EXPECT_EQ (r.error, c.error) << c.name;
+    }
+}
+
+// A truncated recording, or a file written as a stream whose sizes were never filled in, holds
+// fewer frames than its header claims: it loads the frames it holds, and never more than claimed.
+TEST_F (UserFiles, HeadersClaimingMoreThanTheFileHoldsReadWhatIsThere)
+{
+    constexpr int written = 48000;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    ASSERT_TRUE (writeWav (temp.file ("base.wav"), 48000.0, 1, written, click, 16));
+    ASSERT_TRUE (writeAudioFile (aiff, temp.file ("base.aiff"), 48000.0, 1, written, 16, click));
+    ASSERT_TRUE (writeAudioFile (flac, temp.file ("base.flac"), 48000.0, 1, written, 16, click));
+    const auto wav = bytesOf (temp.file ("base.wav")), aif = bytesOf (temp.file ("base.aiff")),
+               fla = bytesOf (temp.file ("base.flac"));
+    const size_t wavData = chunkOffset (wav, "data"), comm = chunkOffset (aif, "COMM"),
+                 ssnd = chunkOffset (aif, "SSND");
+    ASSERT_GT (wavData, 0u);
+    ASSERT_GT (comm, 0u);
+    ASSERT_GT (ssnd, 0u);
+    ASSERT_EQ (std::memcmp (fla.getData(), "fLaC", 4), 0);
+    const size_t wavHalf = wav.getSize() / 2 + 1, aifHalf = aif.getSize() / 2 + 1;
+    const int wavHalfFrames = static_cast<int> ((wavHalf - wavData - 8) / 2);
+    const int aifHalfFrames = static_cast<int> ((aifHalf - ssnd - 16) / 2);
+
+    struct Case
+    {
+        const char* name;
+        const juce::MemoryBlock& original;
+        std::function<void (juce::MemoryBlock&)> change;
+        int frames; // 0: some, fewer than written
+    };
+    const Case cases[] = {
+        { "truncated.wav", wav, [=] (juce::MemoryBlock& b) { b.setSize (wavHalf); }, wavHalfFrames },
+        { "data-beyond-the-end.wav", wav,
+          [=] (juce::MemoryBlock& b) { putLittleEndian (b, wavData + 4, 0x7ffffff0u, 4); }, written },
+        { "streamed.wav", wav,
+          [=] (juce::MemoryBlock& b)
+          {
+              putLittleEndian (b, 4, 0xffffffffu, 4);
+              putLittleEndian (b, wavData + 4, 0xffffffffu, 4);
+          },
+          written },
+        { "data-claims-100.wav", wav, [=] (juce::MemoryBlock& b) { putLittleEndian (b, wavData + 4, 200, 4); }, 100 },
+        { "truncated.aiff", aif, [=] (juce::MemoryBlock& b) { b.setSize (aifHalf); }, aifHalfFrames },
+        { "billion-frames.aiff", aif,
+          [=] (juce::MemoryBlock& b)
+          {
+              putBigEndian (b, comm + 10, 1000000000u, 4);
+              putBigEndian (b, ssnd + 4, 0x7ffffff0u, 4);
+          },
+          written },
+        { "comm-claims-100.aiff", aif, [=] (juce::MemoryBlock& b) { putBigEndian (b, comm + 10, 100, 4); }, 100 },
+        // The last few frames of silence cut off (each is a few bytes).
+        { "truncated.flac", fla, [] (juce::MemoryBlock& b) { b.setSize (b.getSize() - 40); }, 0 },
+        // STREAMINFO's 36-bit sample count at 0: "unknown", as encoders writing to a pipe leave it.
+        { "unknown-length.flac", fla,
+          [] (juce::MemoryBlock& b)
+          {
+              b[21] = static_cast<char> (b[21] & 0xf0);
+              putBigEndian (b, 22, 0, 4);
+          },
+          written },
+    };
+    for (const auto& c : cases)
+    {
+        auto bytes = c.original;
+        c.change (bytes);
+        const auto file = temp.file (c.name);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto r = read (file);
+        ASSERT_TRUE (r.ok) << c.name << ": " << r.error;
+        if (c.frames > 0)
+            EXPECT_EQ (r.audio.getNumSamples(), c.frames) << c.name;
+        else
+            EXPECT_TRUE (r.audio.getNumSamples() > 0 && r.audio.getNumSamples() < written) << c.name;
+        for (int i = 0; i < r.audio.getNumSamples(); ++i)
+            ASSERT_NEAR (r.audio.getSample (0, i), click (0, i), 1.0e-4f) << c.name << " @" << i;
+    }
+}
+
+// Frames below 8 bits (and of 0 bits) cannot be read safely by every reader; they stay refused.
+TEST_F (UserFiles, SubByteAiffFramesAreRefused)
+{
+    juce::AiffAudioFormat aiff;
+    ASSERT_TRUE (writeAudioFile (aiff, temp.file ("base.aiff"), 48000.0, 1, 100, 16, click));
+    const auto original = bytesOf (temp.file ("base.aiff"));
+    const size_t comm = chunkOffset (original, "COMM");
+    ASSERT_GT (comm, 0u);
+    for (const juce::uint32 bits : { 0u, 4u, 7u })
+    {
+        auto bytes = original;
+        putBigEndian (bytes, comm + 14, bits, 2);
+        const auto file = temp.file ("bits-" + juce::String (bits) + ".aiff");
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        EXPECT_EQ (read (file).error, "Not a supported audio file (use WAV, AIFF or FLAC)") << bits;
     }
 }
 

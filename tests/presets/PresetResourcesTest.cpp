@@ -1,4 +1,5 @@
 #include "presets/PresetTestSupport.h"
+#include "support/WaitingPipe.h"
 
 namespace
 {
@@ -61,6 +62,21 @@ TEST (EmbedResources, EmbedsReadableAbsoluteFilesAndNamesTheRest)
     EXPECT_EQ (embedded.getProperty ("id").toString(), "one");
     EXPECT_EQ (embedded.getProperty ("fileName").toString(), "cab.wav");
     EXPECT_EQ (embedded.getProperty ("data").toString(), encoded ("RIFF bytes"));
+}
+
+// A state or preset can name any path as a slot's file: a device would be read forever, a pipe
+// blocks the export. Only regular files are embedded.
+TEST (EmbedResources, LeavesOutDevicesAndPipes)
+{
+    TempFolder folder;
+    const cindraltest::WaitingPipe pipe (folder.file ("pipe.wav"), juce::MemoryBlock ("RIFF", 4));
+    ASSERT_TRUE (pipe.isReady());
+    PresetData data;
+    data.extras.appendChild (reference ("zero", "/dev/zero"), nullptr);
+    data.extras.appendChild (reference ("pipe", folder.file ("pipe.wav").getFullPathName()), nullptr);
+
+    EXPECT_EQ (qrl::presets::embedResources (data).joinIntoString ("|"), "zero|pipe.wav");
+    EXPECT_EQ (data.resources.getNumChildren(), 0);
 }
 
 TEST (ExtractResources, WritesInsideTheFolderNumberingCollisionsAndReusingEqualFiles)
