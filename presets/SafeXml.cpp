@@ -60,7 +60,7 @@ namespace
     private:
         static TreeBuilder& of (void* user) { return *static_cast<TreeBuilder*> (user); }
 
-        // Stops the parse: its result is the refusal, or the exception rethrown once expat has returned.
+        // Stops the parse with the refusal as its message.
         void stop (const juce::String& message)
         {
             stopped = true;
@@ -74,32 +74,60 @@ namespace
             if (builder.open.size() >= static_cast<std::size_t> (maxXmlDepth))
                 return builder.stop ("the elements are nested too deeply");
 
-            try
-            {
-                auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
-                for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
-                    element->setAttribute (juce::String::fromUTF8 (attribute[0]),
-                                           juce::String::fromUTF8 (attribute[1]));
+            int count = 0;
+            while (attributes[2 * count] != nullptr)
+                if (++count > maxXmlAttributes)
+                    return builder.stop ("an element has too many attributes");
 
-                auto* added = element.get();
-                if (builder.open.empty())
-                    builder.root = std::move (element);
-                else
-                    builder.open.back()->addChildElement (element.release());
-                builder.open.push_back (added);
-            }
-            catch (...)
-            {
-                builder.failure = std::current_exception();
-                builder.stop ({});
-            }
+            builder.guarded (
+                [&]
+                {
+                    auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+                    for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
+                        element->setAttribute (juce::String::fromUTF8 (attribute[0]),
+                                               juce::String::fromUTF8 (attribute[1]));
+                    builder.open.push_back ({ std::move (element), {} });
+                });
         }
 
         // Expat may still report the end of an empty element whose start stopped the parse.
         static void XMLCALL endElement (void* user, const XML_Char*)
         {
-            if (auto& builder = of (user); !builder.stopped)
-                builder.open.pop_back();
+            auto& builder = of (user);
+            if (builder.stopped)
+                return;
+
+            builder.guarded (
+                [&]
+                {
+                    auto closed = std::move (builder.open.back());
+                    builder.open.pop_back();
+                    // The framework appends by walking its list of children; prepending from the
+                    // last keeps a long run of siblings linear.
+                    for (auto child = closed.children.rbegin(); child != closed.children.rend(); ++child)
+                        closed.element->prependChildElement (child->release());
+
+                    if (builder.open.empty())
+                        builder.root = std::move (closed.element);
+                    else
+                        builder.open.back().children.push_back (std::move (closed.element));
+                });
+        }
+
+        // Runs a step of the build; an exception (out of memory) stops the parse and is rethrown
+        // once expat has returned.
+        template <typename Step>
+        void guarded (Step&& step)
+        {
+            try
+            {
+                step();
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+                stop ({});
+            }
         }
 
         static void XMLCALL startDoctype (void* user, const XML_Char*, const XML_Char*, const XML_Char*, int)
@@ -108,8 +136,15 @@ namespace
         }
 
         XML_Parser parser;
+        // An element whose end has not been read yet, with the children read so far.
+        struct OpenElement
+        {
+            std::unique_ptr<juce::XmlElement> element;
+            std::vector<std::unique_ptr<juce::XmlElement>> children;
+        };
+
         std::unique_ptr<juce::XmlElement> root;
-        std::vector<juce::XmlElement*> open;
+        std::vector<OpenElement> open;
         bool stopped = false;
         juce::String refusal;
         std::exception_ptr failure;

@@ -6,6 +6,13 @@
 
 namespace qrl::presets
 {
+// Most attributes one element may carry. The framework adds each attribute by searching the ones
+// before it, to the element and again to its value tree, so the time a file takes grows with the
+// number of attributes per element: one element with 200000 of them took minutes. At this limit a
+// file takes about twice as long as an ordinary one of its size. The writers write the attributes
+// they read, and this product's largest element (the state's preset baseline) holds one per parameter.
+constexpr int maxXmlAttributes = 512;
+
 // Deepest element nesting accepted from any XML text: the number of elements on the path from the
 // root element (depth 1) to the deepest one. The reader refuses deeper documents, and the writers
 // write every tree they read at the depth it was read, so whatever is read can be written and read
@@ -26,11 +33,11 @@ enum class TextFileStatus
 // mark removed, and bytes that are not UTF-8 repaired (repairUtf8). `error` is set when unreadable.
 TextFileStatus readTextFile (const juce::File& file, juce::int64 maxBytes, std::string& utf8, juce::String& error);
 
-// Parses untrusted XML with expat into the framework's element tree, iteratively and never deeper
-// than maxXmlDepth. Document type declarations (and with them entity definitions and external
-// subsets) are refused; comments, processing instructions and text are left out of the tree.
-// References to characters XML does not allow (surrogates, controls) read as U+FFFD. On failure returns null with a
-// one-line message in `error`; the message is empty when the text holds nothing but white space.
+// Parses untrusted XML with expat into the framework's element tree, iteratively, never deeper
+// than maxXmlDepth and with at most maxXmlAttributes attributes on an element. Document type declarations (and with
+// them entity definitions and external subsets) are refused; comments, processing instructions and text are left out of
+// the tree. References to characters XML does not allow (surrogates, controls) read as U+FFFD. On failure returns null
+// with a one-line message in `error`; the message is empty when the text holds nothing but white space.
 std::unique_ptr<juce::XmlElement> parseXmlSafely (const std::string& utf8, juce::String& error);
 std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text, juce::String& error);
 

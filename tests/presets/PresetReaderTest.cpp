@@ -341,6 +341,20 @@ TEST_F (PresetReader, FollowsNoDeclarationsAndLimitsNesting)
     EXPECT_NE (qrl::presets::parseXmlSafely (atLimit, error), nullptr) << error;
     EXPECT_EQ (qrl::presets::parseXmlSafely ("<r>" + atLimit + "</r>", error), nullptr);
     EXPECT_EQ (error, "the elements are nested too deeply");
+
+    const auto withAttributes = [] (int count)
+    {
+        juce::String text ("<a");
+        for (int i = 0; i < count; ++i)
+            text << " n" << i << "=\"" << i << "\"";
+        return text + "/>";
+    };
+    const auto most = qrl::presets::parseXmlSafely (withAttributes (qrl::presets::maxXmlAttributes), error);
+    ASSERT_NE (most, nullptr) << error;
+    EXPECT_EQ (most->getNumAttributes(), qrl::presets::maxXmlAttributes);
+    EXPECT_EQ (most->getStringAttribute ("n511"), "511");
+    EXPECT_EQ (qrl::presets::parseXmlSafely (withAttributes (qrl::presets::maxXmlAttributes + 1), error), nullptr);
+    EXPECT_EQ (error, "an element has too many attributes");
 }
 
 // The writer puts every section at the depth the reader found it, so the deepest preset the reader
