@@ -3,7 +3,7 @@
 #include "dsp/Calibration.h"
 #include "dsp/FastMath.h"
 #include "dsp/Shapers.h"
-#include "dsp/StageBlend.h"
+#include "dsp/StageLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,7 +90,7 @@ void AmpModel::prepare (double rate)
                 state.second.setTimes (sampleRate, 0.030, 0.300);
             }
         }
-    firstBlock = true;
+    designValid.fill (false);
     reset();
 }
 
@@ -99,38 +99,28 @@ void AmpModel::reset() noexcept
     for (auto& modelStates : states)
         for (auto& state : modelStates)
             state.clear();
-    fade = 0.0f;
-    firstBlock = true;
+    variants.reset();
 }
 
 void AmpModel::update (const Parameters& parameters, int numSamples) noexcept
 {
     params = parameters;
-    const int model = std::clamp (parameters.model, 0, numModels - 1);
-
-    if (firstBlock)
+    const auto change = variants.update (std::clamp (parameters.model, 0, numModels - 1), sampleRate);
+    const int current = variants.current;
+    if (change == VariantFade::Change::first)
     {
-        current = previous = model;
-        fade = 0.0f;
-        firstBlock = false;
         design (current);
         const auto& record = records[static_cast<size_t> (current)];
         outputGain = record.levelCompensation * record.outputLevel;
         drive = record.powerDrive;
     }
-    else if (model != current && fade <= 0.0f)
-    {
-        previous = current;
-        current = model;
+    else if (change == VariantFade::Change::started)
         for (auto& state : states[static_cast<size_t> (current)])
             state.clear();
-        fade = 1.0f;
-        fadeStep = static_cast<float> (1.0 / (sampleRate * 0.02));
-    }
 
     design (current);
-    if (fade > 0.0f)
-        design (previous);
+    if (variants.fading())
+        design (variants.previous);
 
     const auto& record = records[static_cast<size_t> (current)];
     const auto length = static_cast<float> (std::max (numSamples, 1));
@@ -139,6 +129,28 @@ void AmpModel::update (const Parameters& parameters, int numSamples) noexcept
 }
 
 void AmpModel::design (int model) noexcept
+{
+    const auto m = static_cast<size_t> (model);
+    const auto& last = designedFor[m];
+    const bool same = designValid[m] && last.gain == params.gain && last.bass == params.bass &&
+                      last.mid == params.mid && last.treble == params.treble && last.presence == params.presence &&
+                      last.master == params.master;
+    if (!same)
+    {
+        designFilters (model);
+        designedFor[m] = params;
+        designValid[m] = true;
+    }
+    const auto& d = records[m].designs;
+    for (auto& state : states[m])
+        for (size_t i = 0; i < d.size(); ++i)
+        {
+            state.filters[i].c = d[i];
+            state.filters[i].flushDenormals();
+        }
+}
+
+void AmpModel::designFilters (int model) noexcept
 {
     const double rate = sampleRate;
     const float g = params.gain;
@@ -203,24 +215,18 @@ void AmpModel::design (int model) noexcept
         calibrating || table == nullptr ? 1.0f : calibration::lookup ((*table)[static_cast<size_t> (model)], g);
     record.powerDrive = decibelsToGain (24.0f * params.master - 12.0f);
     record.outputLevel = decibelsToGain (30.0f * (params.master - 0.5f));
-
-    for (auto& state : states[static_cast<size_t> (model)])
-        for (size_t i = 0; i < d.size(); ++i)
-        {
-            state.filters[i].c = d[i];
-            state.filters[i].flushDenormals();
-        }
 }
 
 const BiquadCoefficients& AmpModel::slotDesign (int slot) const noexcept
 {
-    return records[static_cast<size_t> (current)].designs[static_cast<size_t> (std::clamp (slot, 0, numSlots - 1))];
+    return records[static_cast<size_t> (variants.current)]
+        .designs[static_cast<size_t> (std::clamp (slot, 0, numSlots - 1))];
 }
 
 double AmpModel::filterResponseDb (double frequency) const
 {
     double sum = 0.0;
-    for (const auto& coefficients : records[static_cast<size_t> (current)].designs)
+    for (const auto& coefficients : records[static_cast<size_t> (variants.current)].designs)
         sum += magnitudeDb (coefficients, sampleRate, frequency);
     return sum;
 }
@@ -311,14 +317,14 @@ float AmpModel::core (int model, ChannelState& s, float x, float powerDrive) noe
 float AmpModel::process (int channel, float x) noexcept
 {
     const size_t c = channel == 0 ? 0 : 1;
+    const int current = variants.current;
     float y = core (current, states[static_cast<size_t> (current)][c], x, drive) * outputGain;
-    if (fade > 0.0f)
+    if (variants.fading())
     {
-        const float s = (3.0f - 2.0f * fade) * fade * fade;
+        const int previous = variants.previous;
         const auto& record = records[static_cast<size_t> (previous)];
-        const float faded = core (previous, states[static_cast<size_t> (previous)][c], x, record.powerDrive) *
-                            record.levelCompensation * record.outputLevel;
-        y = faded * s + (1.0f - s) * y;
+        y = variants.mix (y, core (previous, states[static_cast<size_t> (previous)][c], x, record.powerDrive) *
+                                 record.levelCompensation * record.outputLevel);
     }
     return y;
 }
@@ -327,15 +333,16 @@ void AmpModel::advance() noexcept
 {
     outputGain += outputGainStep;
     drive += driveStep;
-    fade = std::max (fade - fadeStep, 0.0f);
+    variants.advance();
 }
 
 void AmpModel::processBlock (float* const* data, int channels, int n, const float* blend) noexcept
 {
+    const int current = variants.current;
     // A model fade runs through the per-sample path; it lasts 20 ms.
-    if (n > maxBlock || fade > 0.0f || !(current == glass || current == iron || current == titan))
+    if (n > maxBlock || variants.fading() || !(current == glass || current == iron || current == titan))
     {
-        processSamples (data, channels, n, blend);
+        blendPerSample (*this, data, channels, n, blend);
         return;
     }
 
@@ -346,169 +353,224 @@ void AmpModel::processBlock (float* const* data, int channels, int n, const floa
         blockDrive[k] = drive;
         advance();
     }
-    for (int c = 0; c < channels; ++c)
-    {
-        auto& state = states[static_cast<size_t> (current)][c == 0 ? 0 : 1];
-        if (current == glass)
-            processGlass (data[c], state, n, blend);
-        else if (current == iron)
-            processIron (data[c], state, n, blend);
-        else
-            processTitan (data[c], state, n, blend);
-    }
+    const bool stereo = channels == 2;
+    if (current == glass)
+        stereo ? runGlass<2> (data, n, blend) : runGlass<1> (data, n, blend);
+    else if (current == iron)
+        stereo ? runIron<2> (data, n, blend) : runIron<1> (data, n, blend);
+    else
+        stereo ? runTitan<2> (data, n, blend) : runTitan<1> (data, n, blend);
 }
 
-void AmpModel::processSamples (float* const* data, int channels, int n, const float* blend) noexcept
+namespace
 {
-    blendPerSample (*this, data, channels, n, blend);
-}
+    // Channel c's filter in one slot, its DC blocker, as the lane helpers take them.
+    template <typename States>
+    auto slotOf (States& s, size_t slot) noexcept
+    {
+        return [&s, slot] (int c) -> Biquad& { return s[static_cast<size_t> (c)].filters[slot]; };
+    }
+
+    template <typename States>
+    auto dcOf (States& s) noexcept
+    {
+        return [&s] (int c) -> DcBlocker& { return s[static_cast<size_t> (c)].dc; };
+    }
+
+    // The working copies of a model's filters (the compiler keeps them in
+    // registers, since they cannot alias the data), loaded and stored as one.
+    template <int N, size_t... Slots>
+    struct Filters
+    {
+        std::array<lanes::BiquadLanes<N>, sizeof...(Slots)> f;
+
+        template <typename States>
+        explicit Filters (States& s) noexcept
+            : f{ lanes::BiquadLanes<N>::load (slotOf (s, Slots))... }
+        {
+        }
+
+        template <typename States>
+        void store (States& s) const noexcept
+        {
+            size_t k = 0;
+            ((f[k++].store (slotOf (s, Slots))), ...);
+        }
+
+        // The filter in slot `slot`.
+        template <size_t slot>
+        lanes::BiquadLanes<N>& at() noexcept
+        {
+            constexpr size_t slots[] = { Slots... };
+            size_t k = 0;
+            while (slots[k] != slot)
+                ++k;
+            return f[k];
+        }
+    };
+} // namespace
 
 // "Glass" as in core(), in passes: the input filters, the preamp tanh over
 // the block, the filter network up to the power amp, its saturator over the
 // block, then output gain and the stage blend.
-void AmpModel::processGlass (float* data, ChannelState& s, int n, const float* blend) noexcept
+template <int N>
+void AmpModel::runGlass (float* const* data, int n, const float* blend) noexcept
 {
-    const float gain = records[static_cast<size_t> (glass)].preGain;
-    auto& f = s.filters;
-    // Working copies: the compiler keeps them in registers, since they cannot alias the data.
-    auto f0 = f[0], f1 = f[1], f6 = f[6], f7 = f[7], f8 = f[8], f9 = f[9], f13 = f[13];
-    auto dc = s.dc;
+    using namespace lanes;
+    using T = typename Lanes<N>::T;
+    auto& s = states[glass];
+    const float gain = records[glass].preGain;
+    Filters<N, 0, 1, 6, 7, 8, 9, 13> f (s);
+    auto& f0 = f.template at<0>();
+    auto& f1 = f.template at<1>();
+    auto& f6 = f.template at<6>();
+    auto& f7 = f.template at<7>();
+    auto& f8 = f.template at<8>();
+    auto& f9 = f.template at<9>();
+    auto& f13 = f.template at<13>();
+    auto dc = DcLanes<N>::load (dcOf (s));
     float* v = shaped.data();
     for (int i = 0; i < n; ++i)
-        v[i] = 0.9f * gain * f1.process (f0.process (data[i]));
-    fastmath::tanh (v, v, n);
+        put<N> (v, i, 0.9f * gain * f1.process (f0.process (read<N> (data, i))));
+    fastmath::tanh (v, v, N * n);
     for (int i = 0; i < n; ++i)
     {
-        float b = v[i] / 0.9f;
+        T b = get<N> (v, i) / 0.9f;
         b = b + 0.04f * b * b;
-        const float z = f13.process (f9.process (f8.process (f7.process (f6.process (dc.process (b))))));
-        v[i] = z * blockDrive[static_cast<size_t> (i)];
+        const T z = f13.process (f9.process (f8.process (f7.process (f6.process (dc.process (b))))));
+        put<N> (v, i, z * blockDrive[static_cast<size_t> (i)]);
     }
-    fastmath::rootSaturate25 (v, v, n);
+    fastmath::rootSaturate25 (v, v, N * n);
     for (int i = 0; i < n; ++i)
     {
         const auto k = static_cast<size_t> (i);
-        const float x = data[i];
-        const float y = v[i] / blockDrive[k] * blockGain[k];
-        data[i] = x + (y - x) * blend[i];
+        const T x = read<N> (data, i);
+        const T y = get<N> (v, i) / blockDrive[k] * blockGain[k];
+        write<N> (data, i, x + (y - x) * blend[i]);
     }
-    f[0] = f0;
-    f[1] = f1;
-    f[6] = f6;
-    f[7] = f7;
-    f[8] = f8;
-    f[9] = f9;
-    f[13] = f13;
-    s.dc = dc;
+    f.store (s);
+    dc.store (dcOf (s));
 }
 
 // "Iron" as in core(), in passes around its three saturators. Each keeps the
 // sign of its argument, so the negative half's scaling is chosen after the
 // array call by the sign of the result.
-void AmpModel::processIron (float* data, ChannelState& s, int n, const float* blend) noexcept
+template <int N>
+void AmpModel::runIron (float* const* data, int n, const float* blend) noexcept
 {
-    const float gain = records[static_cast<size_t> (iron)].preGain;
-    auto& f = s.filters;
-    auto f0 = f[0], f1 = f[1], f2 = f[2], f3 = f[3], f6 = f[6], f7 = f[7], f8 = f[8], f9 = f[9], f10 = f[10],
-         f13 = f[13];
-    auto dc = s.dc;
+    using namespace lanes;
+    using T = typename Lanes<N>::T;
+    auto& s = states[iron];
+    const float gain = records[iron].preGain;
+    Filters<N, 0, 1, 2, 3, 6, 7, 8, 9, 10, 13> f (s);
+    auto& f0 = f.template at<0>();
+    auto& f1 = f.template at<1>();
+    auto& f2 = f.template at<2>();
+    auto& f3 = f.template at<3>();
+    auto& f6 = f.template at<6>();
+    auto& f7 = f.template at<7>();
+    auto& f8 = f.template at<8>();
+    auto& f9 = f.template at<9>();
+    auto& f10 = f.template at<10>();
+    auto& f13 = f.template at<13>();
+    auto dc = DcLanes<N>::load (dcOf (s));
     float* v = shaped.data();
     for (int i = 0; i < n; ++i)
     {
-        const float a = f1.process (f0.process (data[i])) * gain;
-        v[i] = a >= 0.0f ? a : a / 0.8f;
+        const T a = f1.process (f0.process (read<N> (data, i))) * gain;
+        put<N> (v, i, select (a >= T{}, a, a / 0.8f));
     }
-    fastmath::rootSaturate (v, v, n, 3.0f);
+    fastmath::rootSaturate (v, v, N * n, 3.0f);
     for (int i = 0; i < n; ++i)
     {
-        const float b = v[i] >= 0.0f ? v[i] : 0.8f * v[i];
-        v[i] = 4.0f * f3.process (f2.process (b));
+        const T r = get<N> (v, i);
+        const T b = select (r >= T{}, r, 0.8f * r);
+        put<N> (v, i, 4.0f * f3.process (f2.process (b)));
     }
-    fastmath::rootSaturate (v, v, n, 4.0f);
+    fastmath::rootSaturate (v, v, N * n, 4.0f);
     for (int i = 0; i < n; ++i)
     {
-        const float d = 0.5f * v[i];
-        v[i] = f13.process (f9.process (f8.process (f7.process (f6.process (dc.process (d)))))) *
-               blockDrive[static_cast<size_t> (i)];
+        const T d = 0.5f * get<N> (v, i);
+        put<N> (v, i,
+                f13.process (f9.process (f8.process (f7.process (f6.process (dc.process (d)))))) *
+                    blockDrive[static_cast<size_t> (i)]);
     }
-    fastmath::tanh (v, v, n);
+    fastmath::tanh (v, v, N * n);
     for (int i = 0; i < n; ++i)
-        v[i] = f10.process (v[i] / blockDrive[static_cast<size_t> (i)]);
-    finish (data, v, n, blend);
-    f[0] = f0;
-    f[1] = f1;
-    f[2] = f2;
-    f[3] = f3;
-    f[6] = f6;
-    f[7] = f7;
-    f[8] = f8;
-    f[9] = f9;
-    f[10] = f10;
-    f[13] = f13;
-    s.dc = dc;
+        put<N> (v, i, f10.process (get<N> (v, i) / blockDrive[static_cast<size_t> (i)]));
+    finish<N> (data, v, n, blend);
+    f.store (s);
+    dc.store (dcOf (s));
 }
 
 // "Titan" as in core(), in passes around its four shaping functions. The
 // power amp's tanh keeps the sign of its argument, so its negative half's
 // scaling is chosen after the array call by the sign of the result.
-void AmpModel::processTitan (float* data, ChannelState& s, int n, const float* blend) noexcept
+template <int N>
+void AmpModel::runTitan (float* const* data, int n, const float* blend) noexcept
 {
-    const auto& record = records[static_cast<size_t> (titan)];
+    using namespace lanes;
+    using T = typename Lanes<N>::T;
+    auto& s = states[titan];
+    const auto& record = records[titan];
     const float gain = record.preGain;
     const float secondGain = record.secondGain;
     const float offset = shape::asymmetricExp (0.2f);
-    auto& f = s.filters;
-    auto f0 = f[0], f1 = f[1], f2 = f[2], f3 = f[3], f4 = f[4], f5 = f[5], f6 = f[6], f7 = f[7], f8 = f[8], f9 = f[9],
-         f10 = f[10], f11 = f[11], f12 = f[12], f13 = f[13];
-    auto dc = s.dc;
+    Filters<N, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13> f (s);
+    auto& f0 = f.template at<0>();
+    auto& f1 = f.template at<1>();
+    auto& f2 = f.template at<2>();
+    auto& f3 = f.template at<3>();
+    auto& f4 = f.template at<4>();
+    auto& f5 = f.template at<5>();
+    auto& f6 = f.template at<6>();
+    auto& f7 = f.template at<7>();
+    auto& f8 = f.template at<8>();
+    auto& f9 = f.template at<9>();
+    auto& f10 = f.template at<10>();
+    auto& f11 = f.template at<11>();
+    auto& f12 = f.template at<12>();
+    auto& f13 = f.template at<13>();
+    auto dc = DcLanes<N>::load (dcOf (s));
     float* v = shaped.data();
     for (int i = 0; i < n; ++i)
-        v[i] = f1.process (f0.process (data[i])) * gain + 0.2f;
-    fastmath::asymmetricExp (v, v, n);
+        put<N> (v, i, f1.process (f0.process (read<N> (data, i))) * gain + 0.2f);
+    fastmath::asymmetricExp (v, v, N * n);
     for (int i = 0; i < n; ++i)
-        v[i] = f3.process (f2.process (v[i] - offset)) * secondGain;
-    fastmath::rootSaturate25 (v, v, n);
+        put<N> (v, i, f3.process (f2.process (get<N> (v, i) - offset)) * secondGain);
+    fastmath::rootSaturate25 (v, v, N * n);
     for (int i = 0; i < n; ++i)
-        v[i] = 2.0f * f5.process (f4.process (v[i]));
-    fastmath::rootSaturate (v, v, n, 3.0f);
-    for (int i = 0; i < n; ++i)
-    {
-        const float g = 0.6f * v[i];
-        const float z = f13.process (f10.process (f9.process (f8.process (f7.process (f6.process (dc.process (g))))))) *
-                        blockDrive[static_cast<size_t> (i)];
-        v[i] = z >= 0.0f ? z : z / 0.92f;
-    }
-    fastmath::tanh (v, v, n);
+        put<N> (v, i, 2.0f * f5.process (f4.process (get<N> (v, i))));
+    fastmath::rootSaturate (v, v, N * n, 3.0f);
     for (int i = 0; i < n; ++i)
     {
-        const float w = v[i] >= 0.0f ? v[i] : 0.92f * v[i];
-        v[i] = f12.process (f11.process (w / blockDrive[static_cast<size_t> (i)]));
+        const T g = 0.6f * get<N> (v, i);
+        const T z = f13.process (f10.process (f9.process (f8.process (f7.process (f6.process (dc.process (g))))))) *
+                    blockDrive[static_cast<size_t> (i)];
+        put<N> (v, i, select (z >= T{}, z, z / 0.92f));
     }
-    finish (data, v, n, blend);
-    f[0] = f0;
-    f[1] = f1;
-    f[2] = f2;
-    f[3] = f3;
-    f[4] = f4;
-    f[5] = f5;
-    f[6] = f6;
-    f[7] = f7;
-    f[8] = f8;
-    f[9] = f9;
-    f[10] = f10;
-    f[11] = f11;
-    f[12] = f12;
-    f[13] = f13;
-    s.dc = dc;
+    fastmath::tanh (v, v, N * n);
+    for (int i = 0; i < n; ++i)
+    {
+        const T t = get<N> (v, i);
+        const T w = select (t >= T{}, t, 0.92f * t);
+        put<N> (v, i, f12.process (f11.process (w / blockDrive[static_cast<size_t> (i)])));
+    }
+    finish<N> (data, v, n, blend);
+    f.store (s);
+    dc.store (dcOf (s));
 }
 
-void AmpModel::finish (float* data, const float* powerAmp, int n, const float* blend) const noexcept
+template <int N>
+void AmpModel::finish (float* const* data, const float* powerAmp, int n, const float* blend) const noexcept
 {
+    using namespace lanes;
+    using T = typename Lanes<N>::T;
     for (int i = 0; i < n; ++i)
     {
-        const float x = data[i];
-        const float y = powerAmp[i] * blockGain[static_cast<size_t> (i)];
-        data[i] = x + (y - x) * blend[i];
+        const T x = read<N> (data, i);
+        const T y = get<N> (powerAmp, i) * blockGain[static_cast<size_t> (i)];
+        write<N> (data, i, x + (y - x) * blend[i]);
     }
 }
 } // namespace cindral::dsp

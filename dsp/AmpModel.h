@@ -3,6 +3,7 @@
 #include "dsp/Biquad.h"
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/Smoothers.h"
+#include "dsp/StageBlend.h"
 
 #include <array>
 
@@ -60,6 +61,10 @@ public:
     // Audio thread, after each sample of all channels.
     void advance() noexcept;
 
+    // Audio thread: the next update designs every filter afresh, as after
+    // prepare (a check that skipping an unchanged design changes nothing).
+    void forgetDesigns() noexcept { designValid.fill (false); }
+
     // Audio thread: the longest block processBlock takes in one piece.
     static constexpr int maxBlock = 128;
 
@@ -69,8 +74,8 @@ public:
     // the block so that the shaping functions work on whole arrays.
     void processBlock (float* const* data, int channels, int n, const float* blend) noexcept;
 
-    int currentModel() const noexcept { return current; }
-    bool isFading() const noexcept { return fade > 0.0f; }
+    int currentModel() const noexcept { return variants.current; }
+    bool isFading() const noexcept { return variants.fading(); }
 
     // The current model's filter design in a slot (identity where the model
     // has none), as of the last update.
@@ -106,14 +111,22 @@ private:
         void clear() noexcept;
     };
 
+    // Redesigns the model's filters only when a setting they depend on has
+    // moved since the last design: the same settings give the same
+    // coefficients, so skipping changes no output bit.
     void design (int model) noexcept;
+    void designFilters (int model) noexcept;
     float core (int model, ChannelState& state, float x, float powerDrive) noexcept;
-    void processSamples (float* const* data, int channels, int n, const float* blend) noexcept;
-    void processGlass (float* data, ChannelState& state, int n, const float* blend) noexcept;
-    void processIron (float* data, ChannelState& state, int n, const float* blend) noexcept;
-    void processTitan (float* data, ChannelState& state, int n, const float* blend) noexcept;
+    // The array paths of "Glass", "Iron" and "Titan" over N = 1 or 2 channels in one pass.
+    template <int N>
+    void runGlass (float* const* data, int n, const float* blend) noexcept;
+    template <int N>
+    void runIron (float* const* data, int n, const float* blend) noexcept;
+    template <int N>
+    void runTitan (float* const* data, int n, const float* blend) noexcept;
     // Output gain and the stage blend over the block, from the power amp's output divided by its drive.
-    void finish (float* data, const float* powerAmp, int n, const float* blend) const noexcept;
+    template <int N>
+    void finish (float* const* data, const float* powerAmp, int n, const float* blend) const noexcept;
 
     double sampleRate = 48000.0;
     bool calibrating = false;
@@ -123,14 +136,17 @@ private:
     std::array<ModelRecord, numModels> records;
     std::array<std::array<ChannelState, 2>, numModels> states;
 
-    int current = glass, previous = glass;
-    float fade = 0.0f, fadeStep = 0.0f;
+    // The settings each model's filters were last designed for.
+    std::array<Parameters, numModels> designedFor{};
+    std::array<bool, numModels> designValid{};
+
+    VariantFade variants;
     float outputGain = 1.0f, outputGainStep = 0.0f;
     float drive = 1.0f, driveStep = 0.0f;
-    bool firstBlock = true;
 
-    // Per-sample values of the block being processed, and a scratch array.
-    std::array<float, maxBlock> blockGain{}, blockDrive{}, shaped{};
+    // Per-sample values of the block being processed, and a scratch array of both channels.
+    std::array<float, maxBlock> blockGain{}, blockDrive{};
+    std::array<float, 2 * maxBlock> shaped{};
 };
 
 // The process-wide table: level compensation per model at gain 0, 0.05, ..., 1.

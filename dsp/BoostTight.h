@@ -30,6 +30,13 @@ public:
     // per-sample loop, with the saturator's tanh over whole arrays.
     void processBoost (float* const* data, int channels, int n, const float* blend) noexcept;
 
+    // Audio thread: the same for tight (c, x), channels in one pass.
+    void processTight (float* const* data, int channels, int n, const float* blend) noexcept;
+
+    // Audio thread: the next update designs every filter afresh, as after
+    // prepare (a check that skipping an unchanged design changes nothing).
+    void forgetDesigns() noexcept { designValid = false; }
+
     // Audio thread: called when a stage fades in from fully off.
     void clearBoost() noexcept;
     void clearTight() noexcept;
@@ -43,7 +50,11 @@ private:
     // The longest piece processBoost shapes at once.
     static constexpr int maxBlock = 128;
 
-    void boostPiece (float* data, BoostFilters& filters, int n, const float* blend) noexcept;
+    // boost() over N = 1 or 2 channels in one pass, n <= maxBlock.
+    template <int N>
+    void boostPiece (float* const* data, int n, const float* blend) noexcept;
+    template <int N>
+    void tightPass (float* const* data, int n, const float* blend) noexcept;
 
     double sampleRate = 48000.0;
     std::array<BoostFilters, 2> boosts;
@@ -51,6 +62,9 @@ private:
     float driveGain = 1.0f;
     float normaliser = 1.0f;
     float levelGain = 1.0f;
-    std::array<float, maxBlock> shaped{};
+    // The settings of the last update: drive, level and tight frequency.
+    std::array<float, 3> designedFor{};
+    bool designValid = false;
+    std::array<float, 2 * maxBlock> shaped{};
 };
 } // namespace cindral::dsp

@@ -3,7 +3,7 @@
 #include "dsp/Calibration.h"
 #include "dsp/FastMath.h"
 #include "dsp/Shapers.h"
-#include "dsp/StageBlend.h"
+#include "dsp/StageLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +69,7 @@ void DrivePedal::prepare (double rate)
             state.envelope.setTimes (sampleRate, 0.003, 0.080);
             state.dc.pole = 0.999f;
         }
+    designValid.fill (false);
     reset();
 }
 
@@ -77,8 +78,7 @@ void DrivePedal::reset() noexcept
     for (auto& modeStates : states)
         for (auto& state : modeStates)
             state.clear();
-    fade = 0.0f;
-    firstBlock = true;
+    variants.reset();
 }
 
 float DrivePedal::preGain (int mode, float drive) noexcept
@@ -104,31 +104,22 @@ float DrivePedal::preGain (int mode, float drive) noexcept
 void DrivePedal::update (const Parameters& parameters, int numSamples) noexcept
 {
     params = parameters;
-    const int mode = std::clamp (parameters.mode, 0, numModes - 1);
-
-    if (firstBlock)
+    const auto change = variants.update (std::clamp (parameters.mode, 0, numModes - 1), sampleRate);
+    const int current = variants.current;
+    if (change == VariantFade::Change::first)
     {
-        current = previous = mode;
-        fade = 0.0f;
-        firstBlock = false;
         design (current);
         mix = params.mix;
         trim = params.trim;
         level = records[static_cast<size_t> (current)].levelCompensation;
     }
-    else if (mode != current && fade <= 0.0f)
-    {
-        previous = current;
-        current = mode;
+    else if (change == VariantFade::Change::started)
         for (auto& state : states[static_cast<size_t> (current)])
             state.clear();
-        fade = 1.0f;
-        fadeStep = static_cast<float> (1.0 / (sampleRate * 0.02));
-    }
 
     design (current);
-    if (fade > 0.0f)
-        design (previous);
+    if (variants.fading())
+        design (variants.previous);
 
     const auto length = static_cast<float> (std::max (numSamples, 1));
     mixStep = (params.mix - mix) / length;
@@ -137,6 +128,34 @@ void DrivePedal::update (const Parameters& parameters, int numSamples) noexcept
 }
 
 void DrivePedal::design (int mode) noexcept
+{
+    const auto m = static_cast<size_t> (mode);
+    const auto& last = designedFor[m];
+    // Mix and trim ramp in the block loop; everything else the design reads.
+    const bool same = designValid[m] && last.drive == params.drive && last.texture == params.texture &&
+                      last.tone == params.tone && last.bias == params.bias;
+    if (!same)
+    {
+        designFilters (mode);
+        designedFor[m] = params;
+        designValid[m] = true;
+    }
+
+    const auto& d = records[m].designs;
+    for (auto& state : states[m])
+    {
+        for (size_t i = 0; i < d.size(); ++i)
+        {
+            state.filters[i].c = d[i];
+            state.filters[i].flushDenormals();
+        }
+        flush (state.low.value);
+        flush (state.mid.value);
+        flush (state.feedbackSmoother.value);
+    }
+}
+
+void DrivePedal::designFilters (int mode) noexcept
 {
     const double rate = sampleRate;
     const double t = std::clamp (double (params.tone), 0.0, 1.0);
@@ -193,18 +212,10 @@ void DrivePedal::design (int mode) noexcept
     const double releaseSeconds = mode == broken ? 0.090 : 0.080;
     for (auto& state : states[static_cast<size_t> (mode)])
     {
-        for (size_t i = 0; i < d.size(); ++i)
-        {
-            state.filters[i].c = d[i];
-            state.filters[i].flushDenormals();
-        }
         state.envelope.setTimes (rate, attackSeconds, releaseSeconds);
         state.low.amount = amount180;
         state.mid.amount = amount2400;
         state.feedbackSmoother.amount = amount3200;
-        flush (state.low.value);
-        flush (state.mid.value);
-        flush (state.feedbackSmoother.value);
     }
 }
 
@@ -320,13 +331,13 @@ float DrivePedal::core (int mode, ChannelState& s, float x) noexcept
 float DrivePedal::process (int channel, float x) noexcept
 {
     const size_t c = channel == 0 ? 0 : 1;
+    const int current = variants.current;
     float y = core (current, states[static_cast<size_t> (current)][c], x) * level;
-    if (fade > 0.0f)
+    if (variants.fading())
     {
-        const float s = (3.0f - 2.0f * fade) * fade * fade;
-        const float faded = core (previous, states[static_cast<size_t> (previous)][c], x) *
-                            records[static_cast<size_t> (previous)].levelCompensation;
-        y = faded * s + (1.0f - s) * y;
+        const int previous = variants.previous;
+        y = variants.mix (y, core (previous, states[static_cast<size_t> (previous)][c], x) *
+                                 records[static_cast<size_t> (previous)].levelCompensation);
     }
     return ((y - x) * mix + x) * trim;
 }
@@ -336,15 +347,16 @@ void DrivePedal::advance() noexcept
     mix += mixStep;
     trim += trimStep;
     level += levelStep;
-    fade = std::max (fade - fadeStep, 0.0f);
+    variants.advance();
 }
 
 void DrivePedal::processBlock (float* const* data, int channels, int n, const float* blend) noexcept
 {
+    const int current = variants.current;
     // A mode fade runs through the per-sample path; it lasts 20 ms.
-    if (n > maxBlock || fade > 0.0f || !(current == tube || current == crunch))
+    if (n > maxBlock || variants.fading() || !(current == tube || current == crunch))
     {
-        processSamples (data, channels, n, blend);
+        blendPerSample (*this, data, channels, n, blend);
         return;
     }
 
@@ -356,62 +368,76 @@ void DrivePedal::processBlock (float* const* data, int channels, int n, const fl
         blockLevel[k] = level;
         advance();
     }
-    for (int c = 0; c < channels; ++c)
-    {
-        auto& state = states[static_cast<size_t> (current)][c == 0 ? 0 : 1];
-        if (current == tube)
-            processTube (data[c], state, n, blend);
-        else
-            processCrunch (data[c], state, n, blend);
-    }
+    const bool stereo = channels == 2;
+    if (current == tube)
+        stereo ? runTube<2> (data, n, blend) : runTube<1> (data, n, blend);
+    else
+        stereo ? runCrunch<2> (data, n, blend) : runCrunch<1> (data, n, blend);
 }
 
-void DrivePedal::processSamples (float* const* data, int channels, int n, const float* blend) noexcept
+namespace
 {
-    blendPerSample (*this, data, channels, n, blend);
-}
+    template <typename States>
+    auto filterOf (States& s, size_t slot) noexcept
+    {
+        return [&s, slot] (int c) -> Biquad& { return s[static_cast<size_t> (c)].filters[slot]; };
+    }
+
+    template <typename States>
+    auto dcOf (States& s) noexcept
+    {
+        return [&s] (int c) -> DcBlocker& { return s[static_cast<size_t> (c)].dc; };
+    }
+} // namespace
 
 // "Tube" as in core(), in three passes: the filters and the envelope up to
 // the shaper's two arguments, both exponentials over the block, then the DC
 // blocker, post filters, level, mix, trim and the stage blend.
-void DrivePedal::processTube (float* data, ChannelState& s, int n, const float* blend) noexcept
+template <int N>
+void DrivePedal::runTube (float* const* data, int n, const float* blend) noexcept
 {
-    const float gain = records[static_cast<size_t> (tube)].preGain;
+    using namespace lanes;
+    using T = typename Lanes<N>::T;
+    auto& s = states[tube];
+    const float gain = records[tube].preGain;
     const float texture = params.texture;
     const float bias = params.bias;
     // Working copies: the compiler keeps them in registers, since they cannot alias the data.
-    auto inputFilter = s.filters[input], secondFilter = s.filters[second];
-    auto postAFilter = s.filters[postA], postBFilter = s.filters[postB];
-    auto envelope = s.envelope;
-    auto dc = s.dc;
+    auto inputFilter = BiquadLanes<N>::load (filterOf (s, input));
+    auto secondFilter = BiquadLanes<N>::load (filterOf (s, second));
+    auto postAFilter = BiquadLanes<N>::load (filterOf (s, postA));
+    auto postBFilter = BiquadLanes<N>::load (filterOf (s, postB));
+    auto envelope =
+        EnvelopeLanes<N>::load ([&s] (int c) -> EnvelopeFollower& { return s[static_cast<size_t> (c)].envelope; });
+    auto dc = DcLanes<N>::load (dcOf (s));
+    // The shaper's arguments side by side: g + b in the first half, b in the second.
     float* shifted = shaperInput.data();
-    float* offset = shaperOffset.data();
+    float* offset = shaperInput.data() + N * n;
     for (int i = 0; i < n; ++i)
     {
-        const float u = inputFilter.process (data[i]);
-        const float g = secondFilter.process (u) * gain;
-        const float e = std::min (envelope.process (g), 2.0f);
-        const float b = (bias * 0.5f + 0.1f) - texture * 0.6f * e;
-        shifted[i] = g + b;
-        offset[i] = b;
+        const T u = inputFilter.process (read<N> (data, i));
+        const T g = secondFilter.process (u) * gain;
+        const T e = atMost (envelope.process (g), 2.0f);
+        const T b = (bias * 0.5f + 0.1f) - texture * 0.6f * e;
+        put<N> (shifted, i, g + b);
+        put<N> (offset, i, b);
     }
-    fastmath::asymmetricExp (shifted, shifted, n);
-    fastmath::asymmetricExp (offset, offset, n);
+    fastmath::asymmetricExp (shifted, shifted, 2 * N * n);
     for (int i = 0; i < n; ++i)
     {
         const auto k = static_cast<size_t> (i);
-        const float x = data[i];
-        const float w = dc.process (shifted[i] - offset[i]);
-        const float y = postBFilter.process (postAFilter.process (w)) * blockLevel[k];
-        const float out = ((y - x) * blockMix[k] + x) * blockTrim[k];
-        data[i] = x + (out - x) * blend[i];
+        const T x = read<N> (data, i);
+        const T w = dc.process (get<N> (shifted, i) - get<N> (offset, i));
+        const T y = postBFilter.process (postAFilter.process (w)) * blockLevel[k];
+        const T out = ((y - x) * blockMix[k] + x) * blockTrim[k];
+        write<N> (data, i, x + (out - x) * blend[i]);
     }
-    s.filters[input] = inputFilter;
-    s.filters[second] = secondFilter;
-    s.filters[postA] = postAFilter;
-    s.filters[postB] = postBFilter;
-    s.envelope = envelope;
-    s.dc = dc;
+    inputFilter.store (filterOf (s, input));
+    secondFilter.store (filterOf (s, second));
+    postAFilter.store (filterOf (s, postA));
+    postBFilter.store (filterOf (s, postB));
+    envelope.store ([&s] (int c) -> EnvelopeFollower& { return s[static_cast<size_t> (c)].envelope; });
+    dc.store (dcOf (s));
 }
 
 // "Crunch" as in core(), in three passes: the input filters up to the
@@ -419,37 +445,44 @@ void DrivePedal::processTube (float* data, ChannelState& s, int n, const float* 
 // post filters, level, mix, trim and the stage blend. The saturator keeps the
 // sign of its argument, so the negative half's scaling is chosen after the
 // array call by the sign of the result.
-void DrivePedal::processCrunch (float* data, ChannelState& s, int n, const float* blend) noexcept
+template <int N>
+void DrivePedal::runCrunch (float* const* data, int n, const float* blend) noexcept
 {
-    const float gain = records[static_cast<size_t> (crunch)].preGain;
+    using namespace lanes;
+    using T = typename Lanes<N>::T;
+    auto& s = states[crunch];
+    const float gain = records[crunch].preGain;
     const float p = params.texture * 4.0f + 2.0f;
     const float k = 1.0f - params.bias * 0.45f;
-    auto inputFilter = s.filters[input], secondFilter = s.filters[second];
-    auto postAFilter = s.filters[postA], postBFilter = s.filters[postB], postCFilter = s.filters[postC];
-    auto dc = s.dc;
+    auto inputFilter = BiquadLanes<N>::load (filterOf (s, input));
+    auto secondFilter = BiquadLanes<N>::load (filterOf (s, second));
+    auto postAFilter = BiquadLanes<N>::load (filterOf (s, postA));
+    auto postBFilter = BiquadLanes<N>::load (filterOf (s, postB));
+    auto postCFilter = BiquadLanes<N>::load (filterOf (s, postC));
+    auto dc = DcLanes<N>::load (dcOf (s));
     float* v = shaperInput.data();
     for (int i = 0; i < n; ++i)
     {
-        const float x = data[i];
-        const float g = secondFilter.process (inputFilter.process (x) * gain + x * 0.6f);
-        v[i] = g >= 0.0f ? g : g / k;
+        const T x = read<N> (data, i);
+        const T g = secondFilter.process (inputFilter.process (x) * gain + x * 0.6f);
+        put<N> (v, i, select (g >= T{}, g, g / k));
     }
-    fastmath::rootSaturate (v, v, n, p);
+    fastmath::rootSaturate (v, v, N * n, p);
     for (int i = 0; i < n; ++i)
     {
         const auto j = static_cast<size_t> (i);
-        const float x = data[i];
-        const float w = v[i] >= 0.0f ? v[i] : k * v[i];
-        const float y =
-            postCFilter.process (postBFilter.process (postAFilter.process (dc.process (w)))) * blockLevel[j];
-        const float out = ((y - x) * blockMix[j] + x) * blockTrim[j];
-        data[i] = x + (out - x) * blend[i];
+        const T x = read<N> (data, i);
+        const T r = get<N> (v, i);
+        const T w = select (r >= T{}, r, k * r);
+        const T y = postCFilter.process (postBFilter.process (postAFilter.process (dc.process (w)))) * blockLevel[j];
+        const T out = ((y - x) * blockMix[j] + x) * blockTrim[j];
+        write<N> (data, i, x + (out - x) * blend[i]);
     }
-    s.filters[input] = inputFilter;
-    s.filters[second] = secondFilter;
-    s.filters[postA] = postAFilter;
-    s.filters[postB] = postBFilter;
-    s.filters[postC] = postCFilter;
-    s.dc = dc;
+    inputFilter.store (filterOf (s, input));
+    secondFilter.store (filterOf (s, second));
+    postAFilter.store (filterOf (s, postA));
+    postBFilter.store (filterOf (s, postB));
+    postCFilter.store (filterOf (s, postC));
+    dc.store (dcOf (s));
 }
 } // namespace cindral::dsp

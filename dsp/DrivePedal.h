@@ -3,6 +3,7 @@
 #include "dsp/Biquad.h"
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/Smoothers.h"
+#include "dsp/StageBlend.h"
 
 #include <array>
 #include <vector>
@@ -62,6 +63,10 @@ public:
     // Audio thread, after each sample of all channels.
     void advance() noexcept;
 
+    // Audio thread: the next update designs every filter afresh, as after
+    // prepare (a check that skipping an unchanged design changes nothing).
+    void forgetDesigns() noexcept { designValid.fill (false); }
+
     // Audio thread: the longest block processBlock takes in one piece.
     static constexpr int maxBlock = 128;
 
@@ -71,8 +76,8 @@ public:
     // the block so that the shaping functions work on whole arrays.
     void processBlock (float* const* data, int channels, int n, const float* blend) noexcept;
 
-    int currentMode() const noexcept { return current; }
-    bool isFading() const noexcept { return fade > 0.0f; }
+    int currentMode() const noexcept { return variants.current; }
+    bool isFading() const noexcept { return variants.fading(); }
 
     // The mode's pre-gain at a drive amount (0..1), for the drive curve display too.
     static float preGain (int mode, float drive) noexcept;
@@ -115,11 +120,17 @@ private:
         void clear() noexcept;
     };
 
+    // Redesigns the mode's filters only when a setting they depend on has
+    // moved since the last design: the same settings give the same
+    // coefficients, so skipping changes no output bit.
     void design (int mode) noexcept;
+    void designFilters (int mode) noexcept;
     float core (int mode, ChannelState& state, float x) noexcept;
-    void processSamples (float* const* data, int channels, int n, const float* blend) noexcept;
-    void processTube (float* data, ChannelState& state, int n, const float* blend) noexcept;
-    void processCrunch (float* data, ChannelState& state, int n, const float* blend) noexcept;
+    // The array paths of "Tube" and "Crunch" over N = 1 or 2 channels in one pass.
+    template <int N>
+    void runTube (float* const* data, int n, const float* blend) noexcept;
+    template <int N>
+    void runCrunch (float* const* data, int n, const float* blend) noexcept;
 
     double sampleRate = 48000.0;
     bool calibrating = false;
@@ -129,15 +140,19 @@ private:
     std::array<ModeRecord, numModes> records;
     std::array<std::array<ChannelState, 2>, numModes> states;
 
-    int current = tube, previous = tube;
-    float fade = 0.0f, fadeStep = 0.0f;
+    // The settings each mode's filters were last designed for.
+    std::array<Parameters, numModes> designedFor{};
+    std::array<bool, numModes> designValid{};
+
+    VariantFade variants;
     float mix = 1.0f, mixStep = 0.0f;
     float trim = 1.0f, trimStep = 0.0f;
     float level = 1.0f, levelStep = 0.0f;
-    bool firstBlock = true;
 
-    // Per-sample values of the block being processed, and scratch arrays.
-    std::array<float, maxBlock> blockMix{}, blockTrim{}, blockLevel{}, shaperInput{}, shaperOffset{};
+    // Per-sample values of the block being processed, and a scratch array
+    // for two arguments of two channels.
+    std::array<float, maxBlock> blockMix{}, blockTrim{}, blockLevel{};
+    std::array<float, 4 * maxBlock> shaperInput{};
 
     float logisticSmoothing = 0.0f;
     int logisticPeriod = 1;

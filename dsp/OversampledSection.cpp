@@ -1,5 +1,7 @@
 #include "dsp/OversampledSection.h"
 
+#include "dsp/SimdDispatch.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -19,6 +21,8 @@ void OversampledSection::prepare (int factorExponent, double hostRate)
     else
         latency = 0;
 
+    // The shapers' instruction set is detected here, not on the audio thread.
+    simd::active();
     drive.prepare (sectionRate);
     boostTight.prepare (sectionRate);
     amp.prepare (sectionRate);
@@ -96,15 +100,7 @@ void OversampledSection::runChain (float* const* data, int channels, int n, cons
     if (boostOn)
         boostTight.processBoost (data, channels, n, blendOf (blends.boost));
     if (tightOn)
-    {
-        const float* b = blendOf (blends.tight);
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < n; ++i)
-            {
-                const float x = data[c][i];
-                data[c][i] = x + (boostTight.tight (c, x) - x) * b[i];
-            }
-    }
+        boostTight.processTight (data, channels, n, blendOf (blends.tight));
     if (ampOn)
         amp.processBlock (data, channels, n, blendOf (blends.amp));
 }
