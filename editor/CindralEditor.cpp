@@ -1,5 +1,6 @@
 #include "editor/CindralEditor.h"
 
+#include "editor/EditorSize.h"
 #include "editor/IrChoices.h"
 #include "editor/MorphBar.h"
 #include "editor/StageModel.h"
@@ -57,7 +58,13 @@ CindralEditor::CindralEditor (CindralProcessor& owner)
     addChildComponent (presetUi.browser());
 
     sendLookAndFeelChange();
-    setSize (editorWidth, editorHeight);
+    setDesignSize (editorWidth, editorHeight);
+    ui::editorsize::configure (sizeLimits);
+    setConstrainer (&sizeLimits);
+    setResizable (true, true);
+    const auto width = ui::editorsize::storedWidth (state.state);
+    setSize (width, ui::editorsize::heightFor (width));
+    sizeRestored = true;
 
     showPanel (static_cast<int> (state.state.getProperty (panelProperty, defaultPanel)));
 
@@ -166,6 +173,13 @@ void CindralEditor::layoutContent()
         morphBar->setBounds (414, 326, 196, 30);
     if (statusView != nullptr)
         statusView->setBounds (370, 152, 626, 408);
+}
+
+void CindralEditor::resized()
+{
+    qrl::tarn::TarnlightEditor::resized();
+    if (sizeRestored)
+        ui::editorsize::store (state.state, getWidth());
 }
 
 void CindralEditor::refreshChainStrip()

@@ -48,6 +48,9 @@ public:
     // One 33 ms poll: meters, gate history, morph bar, status view, strip.
     void timerCallback() override;
 
+    // Lays the scaled layout out and remembers a size the player or the host chose.
+    void resized() override;
+
     // The undo keys (see HeaderTools::handleKey).
     bool keyPressed (const juce::KeyPress& key) override;
 
@@ -95,6 +98,8 @@ private:
     std::unique_ptr<StatusView> statusView;
 
     int shownPanel = -1;
+    juce::ComponentBoundsConstrainer sizeLimits;
+    bool sizeRestored = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CindralEditor)
 };

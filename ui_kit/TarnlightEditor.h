@@ -27,6 +27,14 @@ public:
     TarnlightHeader& getHeader() noexcept { return header; }
     TarnlightFooter& getFooter() noexcept { return footer; }
 
+    // Lays the editor out at width x height and scales that whole layout
+    // uniformly to the editor's actual size (the largest that fits), as a
+    // player's resizing needs. Off (0 x 0) by default: the shell then fills
+    // whatever size it is given.
+    void setDesignSize (int width, int height);
+    // The factor the layout is drawn at; 1 without a design size.
+    float getContentScale() const noexcept { return contentScale; }
+
     static constexpr int headerHeight = 76;
     static constexpr int backgroundVariant = 6;
 
@@ -35,10 +43,14 @@ protected:
     virtual void layoutContent() = 0;
 
 private:
+    void scaleChildren();
+
     TarnlightLookAndFeel lookAndFeel;
     TarnlightBackground background;
     TarnlightHeader header;
     TarnlightFooter footer;
+    int designWidth = 0, designHeight = 0;
+    float contentScale = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnlightEditor)
 };

@@ -270,4 +270,16 @@ void TarnlightLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, 
     g.setColour (palette::accent);
     g.drawRect (0, 0, width, height, 1);
 }
+void TarnlightLookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool isMouseOver, bool isMouseDragging)
+{
+    const auto size = static_cast<float> (std::min (w, h));
+    const auto right = static_cast<float> (w) - 3.0f;
+    const auto bottom = static_cast<float> (h) - 3.0f;
+    g.setColour (isMouseOver || isMouseDragging ? palette::accent : palette::outline);
+    for (const auto fraction : { 0.25f, 0.5f, 0.75f })
+    {
+        const auto reach = (size - 3.0f) * fraction;
+        g.drawLine (right - reach, bottom, right, bottom - reach, 1.0f);
+    }
+}
 } // namespace qrl::tarn

@@ -43,7 +43,7 @@ TEST_F (EditorLayout, OpensAtItsFixedSizeWithTheShellTexts)
     auto& editor = open();
     EXPECT_EQ (editor.getWidth(), 1024);
     EXPECT_EQ (editor.getHeight(), 600);
-    EXPECT_FALSE (editor.isResizable());
+    EXPECT_TRUE (editor.isResizable());
     EXPECT_EQ (editor.getHeader().getDividers(), std::vector<float> ({ 583.0f, 925.0f }));
     EXPECT_FLOAT_EQ (editor.getHeader().textWidth, 652.0f);
     EXPECT_TRUE (editor.getBypassSwitch().isVisible());
@@ -51,8 +51,11 @@ TEST_F (EditorLayout, OpensAtItsFixedSizeWithTheShellTexts)
     EXPECT_TRUE (editor.getPresetUi().bar().isVisible());
     EXPECT_FALSE (editor.getPresetUi().browser().isVisible());
 
-    // The browser lies above everything else.
-    EXPECT_EQ (editor.getChildren().getLast(), &editor.getPresetUi().browser());
+    // The browser lies above everything but the corner resizer.
+    const auto& children = editor.getChildren();
+    ASSERT_GE (children.size(), 2);
+    EXPECT_NE (dynamic_cast<juce::ResizableCornerComponent*> (children.getLast()), nullptr);
+    EXPECT_EQ (children[children.size() - 2], &editor.getPresetUi().browser());
     EXPECT_TRUE (processor.hasEditor());
 }
 
