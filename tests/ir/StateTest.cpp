@@ -122,6 +122,44 @@ TEST (EmbeddedIr, DamagedTextIsRejectedWithoutAllocating)
     EXPECT_TRUE (ir::decodeEmbeddedIr (good, 1.0f, out, rate));
 }
 
+// The text can come from any preset or state. Only a whole FLAC stream, as the encoder writes it,
+// decodes: the reader would take other formats, and a stream cut short is damaged.
+TEST (EmbeddedIr, OnlyWholeFlacStreamsDecode)
+{
+    juce::AudioBuffer<float> audio (1, 20000);
+    ir::Xorshift64Star rng (9);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        audio.setSample (0, i, static_cast<float> (rng.next() - 0.5));
+    juce::MemoryBlock flac;
+    ASSERT_TRUE (flac.fromBase64Encoding (ir::encodeEmbeddedIr (audio, 48000.0).encodedData));
+    ASSERT_EQ (std::memcmp (flac.getData(), "fLaC", 4), 0);
+
+    juce::MemoryBlock wav;
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::MemoryOutputStream (wav, false), 48000.0, 1, 24, {}, 0));
+        ASSERT_TRUE (writer != nullptr && writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+    }
+    auto cut = flac;
+    cut.setSize (flac.getSize() * 3 / 4);
+    auto unknownLength = flac; // STREAMINFO's 36-bit sample count at 0
+    unknownLength[21] = static_cast<char> (unknownLength[21] & 0xf0);
+    for (size_t i = 22; i < 26; ++i)
+        unknownLength[i] = 0;
+
+    for (const auto* stream : { &wav, &cut, &unknownLength })
+    {
+        juce::AudioBuffer<float> out;
+        double rate = -1.0;
+        EXPECT_FALSE (ir::decodeEmbeddedIr (stream->toBase64Encoding(), 1.0f, out, rate)) << stream->getSize();
+    }
+    juce::AudioBuffer<float> out;
+    double rate = -1.0;
+    EXPECT_TRUE (ir::decodeEmbeddedIr (flac.toBase64Encoding(), 1.0f, out, rate));
+    EXPECT_EQ (out.getNumSamples(), 20000);
+}
+
 TEST_F (IrState, SectionHoldsEachUsedSlotInPropertyOrder)
 {
     const auto file = writeClick ("Cab One.wav", 44100.0);
