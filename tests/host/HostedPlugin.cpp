@@ -24,9 +24,27 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    juce::String fromEnvironment (const char* name, const char* fallback)
+    {
+        const auto value = juce::SystemStats::getEnvironmentVariable (name, {});
+        return value.isNotEmpty() ? value : juce::String (fallback);
+    }
+} // namespace
+
+juce::String vst3BundlePath() { return fromEnvironment ("CINDRAL_HOST_VST3_BUNDLE", CINDRAL_VST3_BUNDLE); }
+
+juce::String lv2FolderPath() { return fromEnvironment ("CINDRAL_HOST_LV2_FOLDER", CINDRAL_LV2_FOLDER); }
+
+juce::String lv2BundlePath()
+{
+    return juce::File (lv2FolderPath()).getChildFile (juce::File (CINDRAL_LV2_BUNDLE).getFileName()).getFullPathName();
+}
+
 std::unique_ptr<juce::PluginDescription> PluginHost::describeVst3 (juce::String& error)
 {
-    return firstType (vst3, CINDRAL_VST3_BUNDLE, error);
+    return firstType (vst3, vst3BundlePath(), error);
 }
 
 std::unique_ptr<juce::PluginDescription> PluginHost::describeLv2 (juce::String& error)
@@ -34,7 +52,7 @@ std::unique_ptr<juce::PluginDescription> PluginHost::describeLv2 (juce::String& 
     if (lv2 == nullptr)
     {
         lv2 = std::make_unique<juce::LV2PluginFormat>();
-        lv2->searchPathsForPlugins (juce::FileSearchPath (CINDRAL_LV2_FOLDER), false, false);
+        lv2->searchPathsForPlugins (juce::FileSearchPath (lv2FolderPath()), false, false);
     }
 
     return firstType (*lv2, CINDRAL_LV2_URI, error);

@@ -10,7 +10,13 @@ namespace cindral::hosttest
 inline constexpr double hostRate = 48000.0;
 inline constexpr int hostBlock = 512;
 
-// Loads the built bundles through JUCE's hosting, as a host would. The formats
+// The bundles under test: the build's own, or installed copies named by the
+// environment variables CINDRAL_HOST_VST3_BUNDLE and CINDRAL_HOST_LV2_FOLDER.
+juce::String vst3BundlePath();
+juce::String lv2FolderPath();
+juce::String lv2BundlePath();
+
+// Loads the bundles under test through JUCE's hosting, as a host would. The formats
 // stay alive for as long as the instances made from them. Message thread only.
 class PluginHost
 {

@@ -19,10 +19,10 @@ namespace
         void SetUp() override
         {
             const std::unique_ptr<LilvNode, decltype (&lilv_node_free)> bundle (
-                lilv_new_file_uri (world, nullptr, CINDRAL_LV2_BUNDLE "/"), lilv_node_free);
+                lilv_new_file_uri (world, nullptr, (lv2BundlePath() + "/").toRawUTF8()), lilv_node_free);
             lilv_world_load_bundle (world, bundle.get());
             const auto plugin = uri (CINDRAL_LV2_URI);
-            ASSERT_EQ (lilv_world_load_resource (world, plugin.get()), 1) << "no plug-in data in " CINDRAL_LV2_BUNDLE;
+            ASSERT_EQ (lilv_world_load_resource (world, plugin.get()), 1) << "no plug-in data in " << lv2BundlePath();
         }
 
         void TearDown() override { lilv_world_free (world); }

@@ -1,4 +1,5 @@
 #include "ExpectedParameters.h"
+#include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -70,7 +71,7 @@ namespace
     TEST (Lv2Tools, Lv2InfoListsThePluginWithItsAudioPorts)
     {
         // LV2_PATH holds only the build's folder, so an installed copy cannot answer.
-        const auto run = runTool ({ "env", "LV2_PATH=" CINDRAL_LV2_FOLDER, CINDRAL_LV2INFO, pluginUri });
+        const auto run = runTool ({ "env", "LV2_PATH=" + lv2FolderPath(), CINDRAL_LV2INFO, pluginUri });
         ASSERT_TRUE (run.started) << "could not start " << CINDRAL_LV2INFO << " (Debian package lilv-utils)";
         ASSERT_EQ (run.exitCode, 0u) << run.output;
 
@@ -178,7 +179,7 @@ namespace
         const auto folder = scratch.getFile();
         ASSERT_FALSE (folder.getFullPathName().containsAnyOf (" \t")) << folder.getFullPathName();
         ASSERT_TRUE (folder.createDirectory());
-        const auto bundle = juce::File (CINDRAL_LV2_BUNDLE);
+        const auto bundle = juce::File (lv2BundlePath());
         juce::StringArray arguments{ CINDRAL_LV2_VALIDATE };
 
         for (const auto& file : bundle.findChildFiles (juce::File::findFiles, false, "*.ttl"))

@@ -1,3 +1,5 @@
+#include "HostedPlugin.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -26,10 +28,10 @@ namespace
     protected:
         void SetUp() override
         {
-            const auto binaries = juce::File (CINDRAL_VST3_BUNDLE)
+            const auto binaries = juce::File (vst3BundlePath())
                                       .getChildFile ("Contents")
                                       .findChildFiles (juce::File::findFiles, true, "*.so");
-            ASSERT_EQ (binaries.size(), 1) << "expected one binary in " << CINDRAL_VST3_BUNDLE;
+            ASSERT_EQ (binaries.size(), 1) << "expected one binary in " << vst3BundlePath();
             ASSERT_TRUE (library.open (binaries.getFirst().getFullPathName()));
 
             getFactory = reinterpret_cast<GetFactory> (library.getFunction ("GetPluginFactory"));

@@ -106,6 +106,7 @@ namespace
         const auto description = host->describeVst3 (error);
         ASSERT_NE (description, nullptr) << error;
 
+        EXPECT_EQ (description->fileOrIdentifier, vst3BundlePath());
         EXPECT_EQ (description->pluginFormatName, "VST3");
         EXPECT_EQ (description->name, "Tarnlight Cindral");
         EXPECT_EQ (description->manufacturerName, "Tarnlight");
