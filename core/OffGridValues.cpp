@@ -11,6 +11,7 @@ namespace
     // The same resolution as the preset manager's "already holds the value".
     constexpr float tolerance = 1.0e-6f;
 
+    // Each ranged parameter with its "PARAM" child (only those set parameters).
     template <typename Visit>
     void forEachParameterChild (const juce::ValueTree& state, const juce::AudioProcessor& processor, Visit&& visit)
     {
@@ -19,9 +20,13 @@ namespace
             auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
             if (ranged == nullptr)
                 continue;
-            auto child = state.getChildWithProperty (idKey, ranged->paramID);
-            if (child.hasType (paramType) && child.hasProperty (valueKey))
-                visit (*ranged, child);
+            for (auto child : state)
+                if (child.hasType (paramType) && child.getProperty (idKey).toString() == ranged->paramID)
+                {
+                    if (child.hasProperty (valueKey))
+                        visit (*ranged, child);
+                    break;
+                }
         }
     }
 } // namespace

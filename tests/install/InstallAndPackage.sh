@@ -2,7 +2,7 @@
 # Installs the build into a temporary DESTDIR, loads the installed VST3 and LV2
 # through the host tests, runs the installed renderer, then builds the Debian
 # package and checks that it holds the same files and declares a package for
-# every shared library the installed binaries load.
+# every shared library the installed binaries name.
 #   InstallAndPackage.sh BUILD_DIR HOST_TEST_BINARY
 set -euo pipefail
 build=$1
@@ -44,14 +44,17 @@ depends=$(dpkg-deb --field "$deb" Depends | tr -d ' ')
 declared() { [[ ",$depends," == *",$1,"* ]]; }
 declared fonts-urw-base35 || fail "fonts-urw-base35 is not declared"
 
-# Each library the installed binaries load comes from a declared package.
+# Each library an installed binary names (ELF NEEDED; what those pull in is
+# their own packages' business) comes from a declared package.
 while IFS= read -r -d '' binary; do
   loads=$(ldd "$binary" 2>/dev/null) || continue # not a dynamic ELF file
-  while read -r library; do
+  while read -r name; do
+    library=$(awk -v name="$name" '$1 == name && $2 == "=>" { print $3 }' <<<"$loads")
+    [ -n "$library" ] || continue # the dynamic loader itself
     owner=$(dpkg -S "$library" 2>/dev/null || dpkg -S "/usr$library" 2>/dev/null || dpkg -S "${library#/usr}" 2>/dev/null) ||
-      fail "no Debian package owns $library (loaded by ${binary#"$root"})"
+      fail "no Debian package owns $library (needed by ${binary#"$root"})"
     package=${owner%%:*}
-    declared "$package" || fail "${binary#"$root"} loads $library from $package, which the package does not declare"
-  done < <(awk '$2 == "=>" && $3 ~ /^\// { print $3 }' <<<"$loads")
+    declared "$package" || fail "${binary#"$root"} needs $library from $package, which the package does not declare"
+  done < <(readelf -d "$binary" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p')
 done < <(find "$root" -type f -print0)
 echo "Install and package: OK"
