@@ -61,14 +61,14 @@ int main (int argc, char** argv)
             std::printf ("%-28s %s\n", file.getFileName().toRawUTF8(), read.error.toRawUTF8());
             continue;
         }
-        for (auto set : { dsp::capture::KernelSet::baseline, dsp::capture::KernelSet::avx2 })
+        for (auto set : { dsp::simd::Level::baseline, dsp::simd::Level::avx2 })
         {
-            if (!dsp::capture::forceKernelSet (set))
+            if (dsp::simd::force (set) != set)
                 continue;
             auto network = dsp::capture::buildNetwork (*read.spec);
             realTimeFactor (*network, 0.5);
             std::printf ("%-28s %-10s %9.1fx\n", file.getFileName().toRawUTF8(),
-                         set == dsp::capture::KernelSet::avx2 ? "AVX2+FMA" : "baseline",
+                         dsp::simd::name (set),
                          realTimeFactor (*network, 5.0));
         }
     }

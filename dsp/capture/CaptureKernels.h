@@ -5,23 +5,11 @@
 // holds consecutive frames, so every loop runs over time and vectorises.
 //
 // Two builds of the same loops exist, the baseline x86-64 one and one for
-// processors with AVX2 and FMA; the choice is made once per process from the
-// processor's features (or forced, for tests and benchmarks).
+// processors with AVX2 and FMA, chosen by dsp/SimdDispatch.h.
+#include "dsp/SimdDispatch.h"
+
 namespace cindral::dsp::capture
 {
-enum class KernelSet
-{
-    baseline,
-    avx2
-};
-
-// Any thread: the set in use. The first call picks the fastest the processor has.
-KernelSet activeKernelSet() noexcept;
-
-// Tests and benchmarks only, before any network is built: forces a set (avx2 only where supported).
-// Returns false when the processor lacks it.
-bool forceKernelSet (KernelSet set) noexcept;
-
 struct Kernels
 {
     // out[r][t] += sum over c of w[r * cols + c] * in[c][t], for t < n.
@@ -33,9 +21,9 @@ struct Kernels
     void (*sigmoid) (float* x, int n) noexcept;
 };
 
-// Any thread: the kernels of the active set.
+// Any thread: the kernels of the active level.
 const Kernels& kernels() noexcept;
 
-// The kernels of one set, for comparing the two.
-const Kernels& kernelsOf (KernelSet set) noexcept;
+// The kernels of one level, for comparing the two.
+const Kernels& kernelsOf (simd::Level level) noexcept;
 } // namespace cindral::dsp::capture

@@ -11,12 +11,13 @@ using namespace cindral::dsp::capture;
 
 namespace
 {
-std::vector<KernelSet> availableSets()
+using cindral::dsp::simd::Level;
+
+std::vector<Level> availableSets()
 {
-    std::vector<KernelSet> sets{ KernelSet::baseline };
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
-        sets.push_back (KernelSet::avx2);
+    std::vector<Level> sets{ Level::baseline };
+    if (cindral::dsp::simd::available (Level::avx2))
+        sets.push_back (Level::avx2);
     return sets;
 }
 

@@ -68,20 +68,20 @@ INSTANTIATE_TEST_SUITE_P (Capture, MetadataLoudness,
 // Both builds of the kernels, each forced in turn.
 TEST (CaptureNetwork, StandardWaveNetEqualsThePlainReference)
 {
-    using cindral::dsp::capture::KernelSet;
+    namespace simd = cindral::dsp::simd;
     const auto read = readFixture ("wavenet_a1_standard.nam");
     ASSERT_TRUE (read.ok()) << read.error;
     const auto in = pluckedSignal (12000);
     const auto reference = referenceWaveNet (*read.spec, in);
-    const auto active = cindral::dsp::capture::activeKernelSet();
-    for (auto set : { KernelSet::baseline, KernelSet::avx2 })
+    const auto active = simd::active();
+    for (auto set : { simd::Level::baseline, simd::Level::avx2 })
     {
-        if (!cindral::dsp::capture::forceKernelSet (set))
+        if (simd::force (set) != set)
             continue;
         auto network = buildNetwork (*read.spec);
         EXPECT_LT (errorDecibels (run (*network, in, 128), reference), -100.0) << static_cast<int> (set);
     }
-    cindral::dsp::capture::forceKernelSet (active);
+    simd::force (active);
 }
 
 TEST (CaptureNetwork, OutputDoesNotDependOnTheBlockSize)
