@@ -9,15 +9,15 @@ namespace cindral
 namespace fmt = qrl::params::formatted;
 
 const std::array<const char*, numParameters> parameterIds{
-    "inGain",     "inHpf",      "gateOn",     "gateThresh", "gateRelease",  "gateAttack", "gateHold",
-    "gateHyst",   "gatePost",   "gateRange",  "driveOn",    "driveMode",    "drive",      "texture",
-    "tone",       "bias",       "driveMix",   "driveTrim",  "oversampling", "boostOn",    "boostDrive",
-    "boostLevel", "tightOn",    "tightFreq",  "ampOn",      "ampModel",     "ampGain",    "bass",
-    "mid",        "treble",     "presence",   "master",     "pickDynamics", "cabOn",      "irA",
-    "irAOn",      "irALevel",   "irB",        "irBOn",      "irBLevel",     "morph",      "irLowCut",
-    "irHighCut",  "irMix",      "irWidth",    "irLength",   "irNormalise",  "eqOn",       "eqHpf",
-    "eqLowFreq",  "eqLowGain",  "eqMidFreq",  "eqMidGain",  "eqMidQ",       "eqHighFreq", "eqHighGain",
-    "eqLpf",      "eqMid2Freq", "eqMid2Gain", "eqMid2Q",    "output",       "bypass"
+    "inGain", "inHpf", "gateOn", "gateThresh", "gateRelease", "gateAttack", "gateHold", "gateHyst", "gatePost",
+    "gateRange", "driveOn", "driveMode", "drive", "texture", "tone", "bias", "driveMix", "driveTrim", "oversampling",
+    "boostOn", "boostDrive", "boostLevel", "tightOn", "tightFreq", "ampOn", "ampModel", "ampGain", "bass", "mid",
+    "treble", "presence", "master", "pickDynamics", "cabOn", "irA", "irAOn", "irALevel", "irB", "irBOn", "irBLevel",
+    "morph", "irLowCut", "irHighCut", "irMix", "irWidth", "irLength", "irNormalise", "eqOn", "eqHpf", "eqLowFreq",
+    "eqLowGain", "eqMidFreq", "eqMidGain", "eqMidQ", "eqHighFreq", "eqHighGain", "eqLpf", "eqMid2Freq", "eqMid2Gain",
+    "eqMid2Q", "output", "bypass",
+    // Appended later; the ones before keep their host order.
+    "captureOn", "captureLevel", "captureNormalise"
 };
 
 const juce::StringArray& driveModeNames()
@@ -197,6 +197,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                 fmt::decibels ("eqMid2Gain", "EQ Mid 2 Gain", -15.0f, 15.0f, 0.0f), q ("eqMid2Q", "EQ Mid 2 Q"));
 
     layout.add (fmt::decibels ("output", "Output", -24.0f, 12.0f, 0.0f), bypassParameter());
+
+    layout.add (toggle ("captureOn", "Capture", false),
+                fmt::decibels ("captureLevel", "Capture Level", -24.0f, 24.0f, 0.0f),
+                toggle ("captureNormalise", "Capture Normalise", true));
     return layout;
 }
 } // namespace cindral

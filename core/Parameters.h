@@ -7,7 +7,7 @@
 
 namespace cindral
 {
-inline constexpr int numParameters = 62;
+inline constexpr int numParameters = 65;
 
 // Every parameter ID in host order.
 extern const std::array<const char*, numParameters> parameterIds;

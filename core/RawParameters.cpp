@@ -85,9 +85,12 @@ namespace idx
         eqMid2Gain,
         eqMid2Q,
         output,
-        bypass
+        bypass,
+        captureOn,
+        captureLevel,
+        captureNormalise
     };
-    static_assert (bypass + 1 == numParameters);
+    static_assert (captureNormalise + 1 == numParameters);
 } // namespace idx
 
 void RawParameters::lookUp (juce::AudioProcessorValueTreeState& tree)
@@ -190,6 +193,10 @@ EngineParams RawParameters::snapshot() const noexcept
     p.eqMid2Q = read (idx::eqMid2Q, p.eqMid2Q);
 
     p.output = gain (idx::output, p.output);
+
+    p.captureOn = on (idx::captureOn, p.captureOn);
+    p.captureLevel = gain (idx::captureLevel, p.captureLevel);
+    p.captureNormalise = on (idx::captureNormalise, p.captureNormalise);
     return p;
 }
 } // namespace cindral

@@ -58,6 +58,7 @@ void Engine::prepare (double newSampleRate, int maximumBlockSize)
     dry.setSize (2, maximumBlock);
 
     cabinet.prepare (sampleRate, maximumBlock);
+    capture.prepare (sampleRate, maximumBlock);
     postEq.prepare (sampleRate);
 
     const auto rampLength = static_cast<int> (std::floor (sampleRate * 0.03));
@@ -94,6 +95,7 @@ void Engine::reset() noexcept
     for (auto& section : sections)
         section.reset();
     cabinet.reset();
+    capture.reset();
     postEq.reset();
 
     for (auto& blocker : dcBlockers)
@@ -119,7 +121,7 @@ void Engine::reset() noexcept
 
     const auto snap = [] (StageRamp& ramp, bool on) { ramp.start = ramp.current = on ? 1.0f : 0.0f; };
     snap (driveRamp, params.driveOn);
-    snap (ampRamp, params.ampOn);
+    snap (ampRamp, params.ampOn && !ampReplaced);
     snap (boostRamp, params.boostOn);
     snap (tightRamp, params.tightOn);
     postGateRamp = params.gatePost ? 1.0f : 0.0f;
@@ -172,11 +174,13 @@ void Engine::processBlock (float* left, float* right, int n, bool monoInput) noe
         crossfade = 1.0f;
     }
 
+    ampReplaced = capture.beginBlock (params.captureOn && params.ampOn);
     for (int start = 0; start < n; start += chunkLength)
     {
         float* const chunk[2] = { left + start, right + start };
         processChunk (chunk, channels, std::min (chunkLength, n - start));
     }
+    capture.process (left, right, n, monoInput, params.captureLevel, params.captureNormalise);
 
     if (monoInput)
         std::copy (left, left + n, right);
@@ -348,7 +352,7 @@ void Engine::advanceStageRamps (int n) noexcept
     if (advance (tightRamp, params.tightOn))
         for (auto& section : sections)
             section.clearTight();
-    if (advance (ampRamp, params.ampOn))
+    if (advance (ampRamp, params.ampOn && !ampReplaced))
         for (auto& section : sections)
             section.clearAmp();
 }

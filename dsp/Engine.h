@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/CabinetStage.h"
+#include "dsp/CaptureStage.h"
 #include "dsp/EngineMeters.h"
 #include "dsp/EngineParams.h"
 #include "dsp/InputStage.h"
@@ -41,6 +42,9 @@ public:
 
     // Any thread: the constant latency in samples, valid after prepare.
     int latencySamples() const noexcept { return latency; }
+
+    // Message thread: the capture that plays in place of the amp model (see CaptureStage).
+    dsp::CaptureStage& captureStage() noexcept { return capture; }
 
     // Builder thread writes finished impulse responses here for slot 0 (A) or 1 (B).
     IrHandoff& irHandoff (int slot) noexcept { return cabinet.handoff (slot); }
@@ -103,6 +107,8 @@ private:
 
     dsp::InputStage inputStage;
     std::array<dsp::OversampledSection, 3> sections;
+    dsp::CaptureStage capture;
+    bool ampReplaced = false; // this block's capture plays in place of the amp model
     dsp::CabinetStage cabinet;
     dsp::PostEq postEq;
 

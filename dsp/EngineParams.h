@@ -72,5 +72,10 @@ struct EngineParams
     float eqMid2Q = 1.0f;
 
     float output = 1.0f;
+
+    // A capture file played in place of the amp model.
+    bool captureOn = false;
+    float captureLevel = 1.0f;
+    bool captureNormalise = true;
 };
 } // namespace cindral

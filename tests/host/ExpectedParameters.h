@@ -21,7 +21,7 @@ struct ExpectedParameter
 
 // What a host must see, in host order. Hosts key automation and stored
 // projects on these, so the order and the IDs are part of the plug-in's face.
-inline constexpr std::array<ExpectedParameter, 62> expectedParameters{ {
+inline constexpr std::array<ExpectedParameter, 65> expectedParameters{ {
     { "inGain", "Input Gain", Kind::continuous },
     { "inHpf", "Input HPF", Kind::continuous },
     { "gateOn", "Gate", Kind::toggle },
@@ -84,6 +84,9 @@ inline constexpr std::array<ExpectedParameter, 62> expectedParameters{ {
     { "eqMid2Q", "EQ Mid 2 Q", Kind::continuous },
     { "output", "Output", Kind::continuous },
     { "bypass", "Bypass", Kind::toggle },
+    { "captureOn", "Capture", Kind::toggle },
+    { "captureLevel", "Capture Level", Kind::continuous },
+    { "captureNormalise", "Capture Normalise", Kind::toggle },
 } };
 
 inline constexpr int bypassIndex = 61;
