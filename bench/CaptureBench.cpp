@@ -67,8 +67,7 @@ int main (int argc, char** argv)
                 continue;
             auto network = dsp::capture::buildNetwork (*read.spec);
             realTimeFactor (*network, 0.5);
-            std::printf ("%-28s %-10s %9.1fx\n", file.getFileName().toRawUTF8(),
-                         dsp::simd::name (set),
+            std::printf ("%-28s %-10s %9.1fx\n", file.getFileName().toRawUTF8(), dsp::simd::name (set),
                          realTimeFactor (*network, 5.0));
         }
     }

@@ -36,6 +36,7 @@ CindralProcessor::CindralProcessor()
         });
     engine.prepare (48000.0, 512);
     reportLatency();
+    retiredCaptures.startTimer (250);
 }
 
 CindralProcessor::~CindralProcessor() = default;
@@ -49,11 +50,27 @@ void CindralProcessor::reportLatency()
 qrl::presets::Hooks CindralProcessor::presetHooks()
 {
     qrl::presets::Hooks hooks;
-    hooks.captureExtras = [this] { return library.captureExtras(); };
+    hooks.captureExtras = [this]
+    {
+        auto extras = library.captureExtras();
+        captureSlot.writeState (extras);
+        return extras;
+    };
     hooks.validateExtras = [] (const juce::ValueTree& extras, juce::String& message)
     { return IrLibrary::validateExtras (extras, message); };
-    hooks.applyExtras = [this] (const juce::ValueTree& extras) { library.applyExtras (extras, parameters.state); };
-    hooks.extrasFingerprint = [this] { return library.extrasFingerprint(); };
+    hooks.applyExtras = [this] (const juce::ValueTree& extras)
+    {
+        library.applyExtras (extras, parameters.state);
+        captureSlot.readState (extras);
+        captureSlot.writeState (parameters.state);
+    };
+    hooks.extrasFingerprint = [this]
+    {
+        auto fingerprint = library.extrasFingerprint();
+        if (captureSlot.isLoaded() || captureSlot.isMissing())
+            fingerprint << "|capture:" << captureSlot.path();
+        return fingerprint;
+    };
     hooks.loadNotes = [this] { return library.loadNotes(); };
     hooks.beforeApply = [this]
     {
@@ -98,6 +115,7 @@ void CindralProcessor::setStateInformation (const void* data, int size)
     const UndoHistory::Suspension notRecorded (*history);
     qrl::ProcessorBase::setStateInformation (data, size);
     library.readState (parameters.state);
+    captureSlot.readState (parameters.state);
 }
 
 void CindralProcessor::setCurrentProgram (int index)
@@ -124,6 +142,32 @@ bool CindralProcessor::loadUserIr (int slot, const juce::File& file, juce::Strin
             loaded = true;
         });
     return loaded;
+}
+
+bool CindralProcessor::loadCapture (const juce::File& file, juce::String& error)
+{
+    bool loaded = false;
+    history->recordWhole (
+        [&]
+        {
+            if (!captureSlot.loadFile (file, error))
+                return;
+            captureSlot.writeState (parameters.state);
+            if (auto* on = parameters.getParameter ("captureOn"); on != nullptr && on->getValue() < 0.5f)
+            {
+                on->beginChangeGesture();
+                on->setValueNotifyingHost (1.0f);
+                on->endChangeGesture();
+            }
+            loaded = true;
+        });
+    return loaded;
+}
+
+void CindralProcessor::clearCapture()
+{
+    captureSlot.clear();
+    captureSlot.writeState (parameters.state);
 }
 
 juce::ValueTree CindralProcessor::captureSettings() { return settings::capture (parameters, library, presets.get()); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/CaptureSlot.h"
 #include "core/AbCompare.h"
 #include "core/ProcessorBase.h"
 #include "core/RawParameters.h"
@@ -43,6 +44,15 @@ public:
     // One undo step.
     bool loadUserIr (int slot, const juce::File& file, juce::String& error);
 
+    // Message thread: loads a capture file to play in place of the amp model and
+    // switches "Capture" on, as one undo step. On failure returns false with the
+    // reason and changes nothing.
+    bool loadCapture (const juce::File& file, juce::String& error);
+    // Message thread: stops playing the capture (the file is forgotten).
+    void clearCapture();
+    // Message thread: the loaded capture, for the editor.
+    capture::CaptureSlot& getCapture() noexcept { return captureSlot; }
+
     // Message thread: the A/B comparison; selecting and copying are undo steps.
     int selectedSnapshot() const { return compare.selected(); }
     void selectSnapshot (int slot);
@@ -67,8 +77,20 @@ private:
     RawParameters raw;
     Engine engine;
     IrLibrary library;
+    capture::CaptureSlot captureSlot{ engine.captureStage() };
     AbCompare compare;
     std::unique_ptr<UndoHistory> history;
+
+    // Releases capture networks the audio thread has finished with.
+    struct RetiredCaptures : juce::Timer
+    {
+        explicit RetiredCaptures (capture::CaptureSlot& slotToCollect)
+            : slot (slotToCollect)
+        {
+        }
+        void timerCallback() override { slot.collect(); }
+        capture::CaptureSlot& slot;
+    } retiredCaptures{ captureSlot };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CindralProcessor)
 };

@@ -135,8 +135,5 @@ void CaptureStage::offer (std::unique_ptr<CaptureModel> model)
     delete pending.exchange (model.release(), std::memory_order_acq_rel);
 }
 
-void CaptureStage::collectRetired()
-{
-    delete retired.exchange (nullptr, std::memory_order_acq_rel);
-}
+void CaptureStage::collectRetired() { delete retired.exchange (nullptr, std::memory_order_acq_rel); }
 } // namespace cindral::dsp

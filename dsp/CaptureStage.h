@@ -71,7 +71,7 @@ private:
     static_assert (std::atomic<CaptureModel*>::is_always_lock_free);
 
     std::unique_ptr<CaptureModel> current, previous; // audio thread's
-    float replaceFade = 0.0f; // 1 -> 0 while previous fades out
+    float replaceFade = 0.0f;                        // 1 -> 0 while previous fades out
     float replaceStep = 0.0f;
     float presence = 0.0f; // 0 (amp model) .. 1 (capture)
     float switchStep = 0.0f;

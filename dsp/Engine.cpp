@@ -95,6 +95,7 @@ void Engine::reset() noexcept
     for (auto& section : sections)
         section.reset();
     cabinet.reset();
+    ampReplaced = capture.beginBlock (params.captureOn && params.ampOn);
     capture.reset();
     postEq.reset();
 

@@ -114,7 +114,9 @@ TEST (ParameterLayout, HostOrderRangesAndDefaults)
         EXPECT_EQ (ranged->paramID, juce::String (cindral::parameterIds[size_t (i)]));
         EXPECT_EQ (ranged->getVersionHint(), 1);
     }
-    EXPECT_EQ (params.getLast()->getName (64), "Bypass");
+    // Bypass closes the original set; the capture's parameters were appended after it.
+    EXPECT_EQ (params[61]->getName (64), "Bypass");
+    EXPECT_EQ (params.getLast()->getName (64), "Capture Normalise");
 
     // centre < 0 means a linear range.
     const RangeCase cases[] = {
@@ -133,6 +135,7 @@ TEST (ParameterLayout, HostOrderRangesAndDefaults)
         { "irLength", 5.0f, 100.0f, 0.1f, 100.0f, -1.0f },
         { "eqMidFreq", 150.0f, 8000.0f, 0.01f, 900.0f, 1100.0f },
         { "output", -24.0f, 12.0f, 0.1f, 0.0f, -1.0f },
+        { "captureLevel", -24.0f, 24.0f, 0.1f, 0.0f, -1.0f },
     };
     for (const auto& c : cases)
     {

@@ -91,7 +91,8 @@ juce::String userIrSection (const juce::MemoryBlock& state)
 
 struct StressFigures
 {
-    long long blocks = 0, samples = 0, parameterChanges = 0, roundTrips = 0, presetLoads = 0, irLoads = 0;
+    long long blocks = 0, samples = 0, parameterChanges = 0, roundTrips = 0, presetLoads = 0, irLoads = 0,
+              captureLoads = 0;
     double maxMagnitude = 0.0;
     bool allFinite = true;
 };
@@ -182,8 +183,12 @@ TEST_P (StressRun, StaysFiniteClampedAndRealtimeSafe)
             audioDone = true;
         });
 
+    const auto captures = juce::File (CINDRAL_SOURCE_DIR).getChildFile ("tests/capture/fixtures");
+    const juce::File captureFiles[] = { captures.getChildFile ("wavenet.nam"), captures.getChildFile ("lstm.nam"),
+                                        captures.getChildFile ("wavenet_a1_standard.nam") };
+
     CindralProcessor second;
-    std::uniform_int_distribution<int> action (0, 3);
+    std::uniform_int_distribution<int> action (0, 4);
     bool stateMatched = true;
     while (!audioDone)
     {
@@ -199,6 +204,14 @@ TEST_P (StressRun, StaysFiniteClampedAndRealtimeSafe)
                 const int slot = int (random() % 2u);
                 EXPECT_TRUE (processor.loadUserIr (slot, irs[random() % 2u], error)) << error;
                 ++figures.irLoads;
+                break;
+            }
+            case 4:
+            {
+                // A capture replaced while it may be playing (captureOn is automated with the rest).
+                juce::String error;
+                EXPECT_TRUE (processor.loadCapture (captureFiles[random() % 3u], error)) << error;
+                ++figures.captureLoads;
                 break;
             }
             default:
@@ -223,11 +236,13 @@ TEST_P (StressRun, StaysFiniteClampedAndRealtimeSafe)
 
     const auto violations = cindral::test::realtimeViolations();
     std::printf ("seed %u at %.0f Hz: %lld blocks, %lld samples, %lld parameter changes, %lld state round trips, "
-                 "%lld preset loads, %lld user-IR loads, peak %.3f; real-time violations: %zu allocations, %zu frees, "
+                 "%lld preset loads, %lld user-IR loads, %lld capture loads, peak %.3f; real-time violations: %zu "
+                 "allocations, %zu frees, "
                  "%zu locks%s\n",
                  seed, rate, figures.blocks, figures.samples, figures.parameterChanges, figures.roundTrips,
-                 figures.presetLoads, figures.irLoads, figures.maxMagnitude, violations.allocations, violations.frees,
-                 violations.locks, cindral::test::realtimeCheckAvailable() ? "" : " (not checked in this build)");
+                 figures.presetLoads, figures.irLoads, figures.captureLoads, figures.maxMagnitude,
+                 violations.allocations, violations.frees, violations.locks,
+                 cindral::test::realtimeCheckAvailable() ? "" : " (not checked in this build)");
 
     EXPECT_TRUE (figures.allFinite);
     EXPECT_LE (figures.maxMagnitude, 4.0);
