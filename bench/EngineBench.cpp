@@ -5,6 +5,7 @@
 //   cindral_bench_engine                      the whole table
 //   cindral_bench_engine --row 2 --factor 1   one cell (for profiling)
 //   cindral_bench_engine --seconds 2          shorter measurement
+//   cindral_bench_engine --mono 1             mono input (the left channel fed to both)
 //
 // Under callgrind, count the process calls only (one line):
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='cindral::Engine::process(*'
@@ -12,6 +13,7 @@
 
 #include "dsp/CabinetStage.h"
 #include "dsp/Engine.h"
+#include "dsp/SimdDispatch.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -37,6 +39,7 @@ struct Options
     int factor = -1; // -1: every oversampling factor
     double seconds = 20.0;
     double warmUp = 1.0;
+    bool monoInput = false;
 };
 
 double threadSeconds()
@@ -182,7 +185,7 @@ Timing engineTiming (const Options& options, const cindral::EngineParams& params
                     [&] (juce::AudioBuffer<float>& buffer)
                     {
                         engine->setParameters (params);
-                        engine->process (buffer, false);
+                        engine->process (buffer, options.monoInput);
                     });
 }
 
@@ -230,6 +233,8 @@ Options parse (int argc, char** argv)
             options.seconds = std::atof (value);
         else if (std::strcmp (name, "--warmup") == 0)
             options.warmUp = std::atof (value);
+        else if (std::strcmp (name, "--mono") == 0)
+            options.monoInput = std::atoi (value) != 0;
     }
     return options;
 }
@@ -242,6 +247,8 @@ int main (int argc, char** argv)
 
     std::printf ("Engine at 48 kHz, %d-sample blocks, one thread; CPU time of the process calls only\n", blockSize);
     std::printf ("Cabinet responses: stereo %.2f s; long responses: stereo %.1f s\n", cabinetSeconds, longSeconds);
+    std::printf ("Input: %s; shapers: %s\n", options.monoInput ? "mono" : "stereo",
+                 cindral::dsp::simd::name (cindral::dsp::simd::active()));
     std::printf ("Each cell: x real time (CPU microseconds per block)\n\n");
     std::printf ("%-3s %-50s %20s %20s %20s\n", "row", "configuration", "1x", "2x", "4x");
 

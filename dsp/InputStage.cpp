@@ -22,6 +22,7 @@ void InputStage::prepare (double rate) noexcept
 {
     sampleRate = rate;
     releaseCoefficient = static_cast<float> (1.0 - std::exp (-1.0 / (sampleRate * 0.025)));
+    gateValid = false;
     reset();
 }
 
@@ -33,6 +34,7 @@ void InputStage::reset() noexcept
         filter.c = coefficients;
         filter.reset();
     }
+    designedCutoff = cutoff;
     envelope = 0.0f;
     holdCounter = 0;
     open = false;
@@ -57,23 +59,24 @@ void InputStage::process (float* const* channels, int numChannels, int numSample
     lastGain = p.inGain;
 
     cutoff += (p.inHpf - cutoff) * 0.25f;
-    const auto coefficients = design::highPass (sampleRate, cutoff, 0.7071);
-    for (auto& filter : filters)
-        filter.c = coefficients;
-
-    const double openThreshold = p.gateThresh <= -100.0f ? 0.0 : std::pow (10.0, double (p.gateThresh) / 20.0);
-    const double closeRatio =
-        p.gateHyst == 4.0f ? 0.631 : std::pow (10.0, -std::clamp (double (p.gateHyst), 0.0, 20.0) / 20.0);
-    const auto threshold = static_cast<float> (openThreshold);
-    const auto closeThreshold = static_cast<float> (openThreshold * closeRatio);
-    const float closeDb = levelDb (closeThreshold);
-    const float range = std::clamp (p.gateRange, 6.0f, 80.0f);
-    const auto attack = static_cast<float> (
-        1.0 - std::exp (-1.0 / (std::clamp (double (p.gateAttack), 0.1, 20.0) * 0.001 * sampleRate)));
-    const auto holdLength =
-        static_cast<int> (std::lround (std::clamp (double (p.gateHold), 0.0, 500.0) * 0.001 * sampleRate));
-    const auto release =
-        static_cast<float> (1.0 - std::exp (-1.0 / (std::max (double (p.gateRelease), 1.0) * 0.001 * sampleRate)));
+    // A settled cut-off or gate setting gives the same values again: computed only when one moved.
+    if (cutoff != designedCutoff)
+    {
+        const auto coefficients = design::highPass (sampleRate, cutoff, 0.7071);
+        for (auto& filter : filters)
+            filter.c = coefficients;
+        designedCutoff = cutoff;
+    }
+    const GateSettings settings{ p.gateThresh, p.gateHyst, p.gateRange, p.gateAttack, p.gateHold, p.gateRelease };
+    if (!gateValid || !(settings == gateSettings))
+    {
+        designGate (settings);
+        gateSettings = settings;
+        gateValid = true;
+    }
+    const float threshold = gate.threshold, closeThreshold = gate.closeThreshold, closeDb = gate.closeDb;
+    const float range = gate.range, attack = gate.attack, release = gate.release;
+    const int holdLength = gate.holdLength;
 
     float blockPeak = 0.0f;
     for (int i = 0; i < n; ++i)
@@ -130,6 +133,21 @@ void InputStage::process (float* const* channels, int numChannels, int numSample
         envelope = 0.0f;
     publishPeak (blockPeak);
     publishedGain.store (gateGain, std::memory_order_relaxed);
+}
+
+void InputStage::designGate (const GateSettings& g) noexcept
+{
+    const double openThreshold = g.thresh <= -100.0f ? 0.0 : std::pow (10.0, double (g.thresh) / 20.0);
+    const double closeRatio = g.hyst == 4.0f ? 0.631 : std::pow (10.0, -std::clamp (double (g.hyst), 0.0, 20.0) / 20.0);
+    gate.threshold = static_cast<float> (openThreshold);
+    gate.closeThreshold = static_cast<float> (openThreshold * closeRatio);
+    gate.closeDb = levelDb (gate.closeThreshold);
+    gate.range = std::clamp (g.range, 6.0f, 80.0f);
+    gate.attack =
+        static_cast<float> (1.0 - std::exp (-1.0 / (std::clamp (double (g.attack), 0.1, 20.0) * 0.001 * sampleRate)));
+    gate.holdLength = static_cast<int> (std::lround (std::clamp (double (g.hold), 0.0, 500.0) * 0.001 * sampleRate));
+    gate.release =
+        static_cast<float> (1.0 - std::exp (-1.0 / (std::max (double (g.release), 1.0) * 0.001 * sampleRate)));
 }
 
 void InputStage::publishPeak (float level) noexcept

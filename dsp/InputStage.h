@@ -39,12 +39,33 @@ public:
     float currentGateGain() const noexcept { return publishedGain.load (std::memory_order_relaxed); }
 
 private:
+    // The gate's settings as they stand, and the values the loop derives from them.
+    struct GateSettings
+    {
+        float thresh, hyst, range, attack, hold, release;
+        bool operator== (const GateSettings& o) const noexcept
+        {
+            return thresh == o.thresh && hyst == o.hyst && range == o.range && attack == o.attack && hold == o.hold &&
+                   release == o.release;
+        }
+    };
+    struct GateDesign
+    {
+        float threshold = 0.0f, closeThreshold = 0.0f, closeDb = 0.0f, range = 0.0f, attack = 0.0f, release = 0.0f;
+        int holdLength = 0;
+    };
+
+    void designGate (const GateSettings& settings) noexcept;
     void publishPeak (float level) noexcept;
 
     double sampleRate = 48000.0;
     bool firstChunk = true;
     float lastGain = 1.0f;
     float cutoff = 70.0f;
+    float designedCutoff = -1.0f; // the cut-off the filters hold; none yet
+    GateSettings gateSettings{};
+    GateDesign gate;
+    bool gateValid = false;
     std::array<Biquad, 2> filters;
     float envelope = 0.0f;
     float releaseCoefficient = 0.0f;

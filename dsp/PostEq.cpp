@@ -1,5 +1,7 @@
 #include "dsp/PostEq.h"
 
+#include "dsp/StageLanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -122,8 +124,6 @@ void PostEq::process (float* left, float* right, int n, const PostEqValues& targ
         clearPending = false;
     }
 
-    float* const channels[2] = { left, right };
-
     for (int start = 0; start < n; start += chunk)
     {
         const int length = std::min (chunk, n - start);
@@ -144,22 +144,26 @@ void PostEq::process (float* left, float* right, int n, const PostEqValues& targ
         const float onStep = (end - on) / static_cast<float> (length);
         const int used = mid2Active ? numSections : numSections - 1;
 
-        for (size_t c = 0; c < 2; ++c)
+        // Both channels in one pass, as two lanes: each gets the bits it would get alone.
+        using Lanes = lanes::BiquadLanes<2>;
+        std::array<Lanes, numSections> s;
+        for (size_t k = 0; k < numSections; ++k)
+            s[k] = Lanes::load ([this, k] (int c) -> Biquad& { return sections[static_cast<size_t> (c)][k]; });
+        float* const data[2] = { left + start, right + start };
+        for (int i = 0; i < length; ++i)
         {
-            auto& s = sections[c];
-            float* data = channels[c] + start;
-            for (int i = 0; i < length; ++i)
-            {
-                const float x = data[i];
-                float y = x;
-                for (int k = 0; k < used; ++k)
-                    y = s[static_cast<size_t> (k)].process (y);
-                const float amount = (i == length - 1) ? end : on + onStep * static_cast<float> (i + 1);
-                data[i] = x + (y - x) * amount;
-            }
-            for (auto& section : s)
-                section.flushDenormals();
+            const auto x = lanes::read<2> (data, i);
+            auto y = x;
+            for (int k = 0; k < used; ++k)
+                y = s[static_cast<size_t> (k)].process (y);
+            const float amount = (i == length - 1) ? end : on + onStep * static_cast<float> (i + 1);
+            lanes::write<2> (data, i, x + (y - x) * amount);
         }
+        for (size_t k = 0; k < numSections; ++k)
+            s[k].store ([this, k] (int c) -> Biquad& { return sections[static_cast<size_t> (c)][k]; });
+        for (auto& channel : sections)
+            for (auto& section : channel)
+                section.flushDenormals();
 
         on = std::abs (end - onTarget) < 1.0e-4f ? onTarget : end;
     }
