@@ -10,10 +10,11 @@ foreach(layer IN LISTS CINDRAL_LAYERS)
 endforeach()
 
 add_library(cindral STATIC ${CINDRAL_SOURCES})
-# The one file built for AVX2 and FMA; the dispatcher (dsp/SimdDispatch.cpp)
-# reaches it only on a processor that has them. Everything else stays baseline x86-64.
+# The files built for AVX2 (and FMA for the shapers); the dispatcher (dsp/SimdDispatch.cpp)
+# reaches them only on a processor that has AVX2. Everything else stays baseline x86-64.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86")
   set_source_files_properties(${CMAKE_SOURCE_DIR}/dsp/FastMathAvx2.cpp PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma")
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/dsp/HalfBandAvx2.cpp PROPERTIES COMPILE_OPTIONS "-mavx2;-ffp-contract=off")
 endif()
 target_include_directories(cindral PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 # Untrusted XML (host states, preset files) is parsed by expat, users' audio files are read by libsndfile.

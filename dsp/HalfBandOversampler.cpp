@@ -1,5 +1,8 @@
 #include "dsp/HalfBandOversampler.h"
 
+#include "dsp/HalfBandSum.h"
+#include "dsp/SimdDispatch.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -8,27 +11,6 @@
 
 namespace cindral::dsp
 {
-namespace
-{
-    // Four lanes of the compiler's generic vectors (SSE here, NEON on ARM):
-    // lane-wise arithmetic, so every output keeps its own order of operations.
-    using Lanes = float __attribute__ ((vector_size (16)));
-    constexpr int width = 4;
-
-    inline Lanes load (const float* p) noexcept
-    {
-        Lanes v;
-        std::memcpy (&v, p, sizeof (v));
-        return v;
-    }
-
-    inline void store (const Lanes& v, float* out, int stride) noexcept
-    {
-        for (int k = 0; k < width; ++k)
-            out[k * stride] = v[k];
-    }
-} // namespace
-
 void HalfBandOversampler::HalfBand::design (float transitionWidth, float stopBandDb)
 {
     const auto coefficients =
@@ -39,6 +21,13 @@ void HalfBandOversampler::HalfBand::design (float transitionWidth, float stopBan
     // except the centre one; the library relies on that layout too.
     jassert (length % 2 == 1);
     const int half = length / 2;
+
+#if defined(__x86_64__) || defined(__i386__)
+    if (simd::active() == simd::Level::avx2)
+        sumFunction = halfband::avx2Sum();
+    else
+#endif
+        sumFunction = halfband::Sum<float __attribute__ ((vector_size (16)))>::run;
 
     taps.clear();
     for (int k = 0; k < half; k += 2)
@@ -52,44 +41,7 @@ void HalfBandOversampler::HalfBand::design (float transitionWidth, float stopBan
 // Tap t pairs the delay-line samples t and history - t (the filter is symmetric).
 void HalfBandOversampler::HalfBand::sum (const float* line, float* out, int stride, int n) const noexcept
 {
-    const auto numTaps = static_cast<int> (taps.size());
-    const float* c = taps.data();
-    int i = 0;
-    for (; i + 4 * width <= n; i += 4 * width)
-    {
-        Lanes acc0{}, acc1{}, acc2{}, acc3{};
-        const float* near = line + i;
-        const float* far = line + i + history;
-        for (int t = 0; t < numTaps; ++t)
-        {
-            const Lanes tap = { c[t], c[t], c[t], c[t] };
-            acc0 += (load (near + t) + load (far - t)) * tap;
-            acc1 += (load (near + t + width) + load (far - t + width)) * tap;
-            acc2 += (load (near + t + 2 * width) + load (far - t + 2 * width)) * tap;
-            acc3 += (load (near + t + 3 * width) + load (far - t + 3 * width)) * tap;
-        }
-        store (acc0, out + i * stride, stride);
-        store (acc1, out + (i + width) * stride, stride);
-        store (acc2, out + (i + 2 * width) * stride, stride);
-        store (acc3, out + (i + 3 * width) * stride, stride);
-    }
-    for (; i + width <= n; i += width)
-    {
-        Lanes acc{};
-        for (int t = 0; t < numTaps; ++t)
-        {
-            const Lanes tap = { c[t], c[t], c[t], c[t] };
-            acc += (load (line + i + t) + load (line + i + history - t)) * tap;
-        }
-        store (acc, out + i * stride, stride);
-    }
-    for (; i < n; ++i)
-    {
-        float acc = 0.0f;
-        for (int t = 0; t < numTaps; ++t)
-            acc += (line[i + t] + line[i + history - t]) * c[t];
-        out[i * stride] = acc;
-    }
+    sumFunction (taps.data(), static_cast<int> (taps.size()), history, line, out, stride, n);
 }
 
 void HalfBandOversampler::Stage::processUp (const float* in, float* out, int channel, int n) noexcept

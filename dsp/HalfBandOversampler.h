@@ -45,6 +45,8 @@ private:
         float centre = 0.5f;
         int history = 0; // samples the delay line keeps between chunks
         int order = 0;
+        // The instruction set's build of the sum, chosen when designed.
+        void (*sumFunction) (const float*, int, int, const float*, float*, int, int) noexcept = nullptr;
 
         void design (float transitionWidth, float stopBandDb);
         // out[i * stride] = sum over taps t of (line[i + t] + line[i + history - t]) * tap, in tap order.

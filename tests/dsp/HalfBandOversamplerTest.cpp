@@ -1,4 +1,5 @@
 #include "dsp/HalfBandOversampler.h"
+#include "dsp/SimdDispatch.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -93,9 +94,24 @@ void expectSameAsLibrary (int stages, int channels)
     EXPECT_GT (checked, 500 * channels);
 }
 
-TEST (HalfBandOversampler, TwoTimesMatchesTheLibraryBitForBit) { expectSameAsLibrary (1, 2); }
-TEST (HalfBandOversampler, FourTimesMatchesTheLibraryBitForBit) { expectSameAsLibrary (2, 2); }
-TEST (HalfBandOversampler, MonoRunsChannelZeroOnlyAndStillMatches) { expectSameAsLibrary (2, 1); }
+// On each instruction set the dispatcher can choose, forced in turn.
+void expectSameAsLibraryOnEachLevel (int stages, int channels)
+{
+    namespace simd = cindral::dsp::simd;
+    const auto before = simd::active();
+    for (auto level : { simd::Level::baseline, simd::Level::avx2 })
+        if (simd::available (level))
+        {
+            SCOPED_TRACE (simd::name (level));
+            simd::force (level);
+            expectSameAsLibrary (stages, channels);
+        }
+    simd::force (before);
+}
+
+TEST (HalfBandOversampler, TwoTimesMatchesTheLibraryBitForBit) { expectSameAsLibraryOnEachLevel (1, 2); }
+TEST (HalfBandOversampler, FourTimesMatchesTheLibraryBitForBit) { expectSameAsLibraryOnEachLevel (2, 2); }
+TEST (HalfBandOversampler, MonoRunsChannelZeroOnlyAndStillMatches) { expectSameAsLibraryOnEachLevel (2, 1); }
 
 TEST (HalfBandOversampler, LatencyIsWholeSamples)
 {
