@@ -115,6 +115,20 @@ bool PresetManager::isCurrentUser() const
 
 void PresetManager::restoreCurrent (CurrentPreset preset)
 {
+    // The kind and factory index follow from the key, as when the state is read.
+    if (preset.key.startsWith ("user:"))
+    {
+        preset.kind = PresetKind::user;
+        preset.factoryIndex = -1;
+    }
+    else if (preset.key.isNotEmpty())
+    {
+        preset.kind = PresetKind::factory;
+        preset.factoryIndex = factoryIndexOfName (preset.key.fromFirstOccurrenceOf ("factory:", false, false));
+        if (!preset.key.startsWith ("factory:") || preset.factoryIndex < 0)
+            preset = CurrentPreset();
+    }
+
     if (preset.kind == PresetKind::factory && preset.factoryIndex >= 0)
         program.store (preset.factoryIndex);
     storeCurrent (std::move (preset));

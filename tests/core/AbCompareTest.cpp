@@ -171,4 +171,36 @@ TEST_F (AbCompare, AStateWithoutTheSectionRestoresAsBefore)
         EXPECT_FLOAT_EQ (check.getParameters()[parameter->getParameterIndex()]->getValue(), parameter->getValue())
             << parameter->getName (40);
 }
+
+TEST_F (AbCompare, ADamagedSectionIsSurvivedAndIgnoredWherePossible)
+{
+    setPlain (processor, "drive", 20.0f);
+    const auto drive = processor.parameters.getParameter ("drive")->getValue();
+    const char* sections[] = {
+        "<ABCompare selected=\"B\"/>",
+        "<ABCompare selected=\"B\"><Junk id=\"drive\" value=\"99\"/></ABCompare>",
+        "<ABCompare selected=\"B\"><Settings><Values drive=\"nan\" ampGain=\"7\"/>"
+        "<Preset key=\"user:../../elsewhere.xml\" kind=\"0\" factoryIndex=\"9999\"/></Settings></ABCompare>",
+        "<ABCompare selected=\"B\"><Settings><Values/><Preset key=\"factory:No Such Preset\"/></Settings></ABCompare>",
+    };
+    for (const auto* text : sections)
+    {
+        const auto xml = juce::parseXML (text);
+        ASSERT_NE (xml, nullptr) << text;
+        processor.getHistory().getManager().clearUndoHistory();
+        cindral::AbCompare (processor.parameters, {}, {}).restoreSection (juce::ValueTree::fromXml (*xml));
+        ASSERT_EQ (processor.selectedSnapshot(), 1) << text;
+
+        processor.selectSnapshot (0);
+        EXPECT_EQ (processor.selectedSnapshot(), 0) << text;
+        EXPECT_EQ (processor.parameters.getParameter ("drive")->getValue(), drive) << text;
+        const auto gain = processor.parameters.getParameter ("ampGain")->getValue();
+        EXPECT_TRUE (gain >= 0.0f && gain <= 1.0f) << text;
+        const auto current = processor.presetManager()->currentPreset();
+        EXPECT_TRUE (current.key.isEmpty() || current.kind == qrl::presets::PresetKind::user ||
+                     current.factoryIndex >= 0)
+            << text;
+        EXPECT_LT (processor.getCurrentProgram(), processor.getNumPrograms()) << text;
+    }
+}
 } // namespace
