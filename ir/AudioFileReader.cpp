@@ -1,8 +1,10 @@
 #include "ir/AudioFileReader.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -70,6 +72,46 @@ namespace
         return static_cast<juce::int64> ((juce::uint32 (bytes[2]) << 24) | (juce::uint32 (bytes[3]) << 16) |
                                          (juce::uint32 (bytes[4]) << 8) | juce::uint32 (bytes[5]));
     }
+
+    bool startsWith (const unsigned char* bytes, const char* text)
+    {
+        return std::memcmp (bytes, text, std::strlen (text)) == 0;
+    }
+
+    // Reads `size` bytes at `offset` of the file or memory being opened.
+    using ReadAt = std::function<bool (juce::int64 offset, unsigned char* into, size_t size)>;
+
+    // The leading bytes of each family: RIFF (or its big-endian and 64-bit forms) WAVE; FORM AIFF or
+    // AIFC; fLaC, which may follow an ID3v2 tag.
+    bool startsLike (AudioFamily family, const ReadAt& readAt)
+    {
+        unsigned char head[12] = {};
+        if (!readAt (0, head, sizeof (head)))
+            return false;
+        switch (family)
+        {
+            case AudioFamily::wav:
+                return (startsWith (head, "RIFF") || startsWith (head, "RIFX") || startsWith (head, "RF64")) &&
+                       startsWith (head + 8, "WAVE");
+            case AudioFamily::aiff:
+                return startsWith (head, "FORM") && (startsWith (head + 8, "AIFF") || startsWith (head + 8, "AIFC"));
+            case AudioFamily::flac:
+            {
+                if (startsWith (head, "fLaC"))
+                    return true;
+                if (!startsWith (head, "ID3") || ((head[6] | head[7] | head[8] | head[9]) & 0x80) != 0)
+                    return false;
+                // The tag's size: four 7-bit bytes, after a 10-byte header (and before a 10-byte
+                // footer when its flag is set).
+                const auto tagSize = (juce::int64 (head[6]) << 21) | (juce::int64 (head[7]) << 14) |
+                                     (juce::int64 (head[8]) << 7) | juce::int64 (head[9]);
+                const auto streamStart = 10 + tagSize + ((head[5] & 0x10) != 0 ? 10 : 0);
+                unsigned char marker[4] = {};
+                return readAt (streamStart, marker, sizeof (marker)) && startsWith (marker, "fLaC");
+            }
+        }
+        return false;
+    }
 } // namespace
 
 // Bytes in memory as libsndfile's virtual file.
@@ -109,8 +151,14 @@ struct AudioFileReader::MemorySource
     static sf_count_t tell (void* user) { return of (user).position; }
 };
 
-std::unique_ptr<AudioFileReader> AudioFileReader::openDescriptor (int descriptor, Refusal& refusal)
+std::unique_ptr<AudioFileReader> AudioFileReader::openDescriptor (int descriptor, AudioFamily family, Refusal& refusal)
 {
+    refusal = Refusal::notAudio;
+    const ReadAt readAt = [descriptor] (juce::int64 offset, unsigned char* into, size_t size)
+    { return ::pread (descriptor, into, size, static_cast<off_t> (offset)) == static_cast<ssize_t> (size); };
+    if (!startsLike (family, readAt))
+        return nullptr;
+
     std::unique_ptr<AudioFileReader> reader (new AudioFileReader());
     SF_INFO info{};
     const std::lock_guard<std::mutex> lock (openingMutex());
@@ -121,12 +169,27 @@ std::unique_ptr<AudioFileReader> AudioFileReader::openDescriptor (int descriptor
         return nullptr;
     }
     reader->adopt (opened, info);
+    if (!reader->isPlainAudioOf (family))
+        return nullptr;
     refusal = Refusal::none;
     return reader;
 }
 
-std::unique_ptr<AudioFileReader> AudioFileReader::openMemory (const void* data, size_t size, Refusal& refusal)
+std::unique_ptr<AudioFileReader> AudioFileReader::openMemory (const void* data, size_t size, AudioFamily family,
+                                                              Refusal& refusal)
 {
+    refusal = Refusal::notAudio;
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    const ReadAt readAt = [bytes, size] (juce::int64 offset, unsigned char* into, size_t count)
+    {
+        if (offset < 0 || static_cast<juce::uint64> (offset) > size || count > size - static_cast<size_t> (offset))
+            return false;
+        std::memcpy (into, bytes + offset, count);
+        return true;
+    };
+    if (!startsLike (family, readAt))
+        return nullptr;
+
     std::unique_ptr<AudioFileReader> reader (new AudioFileReader());
     reader->memory = std::make_unique<MemorySource>();
     reader->memory->data = static_cast<const char*> (data);
@@ -143,6 +206,8 @@ std::unique_ptr<AudioFileReader> AudioFileReader::openMemory (const void* data, 
         return nullptr;
     }
     reader->adopt (opened, info);
+    if (!reader->isPlainAudioOf (family))
+        return nullptr;
     refusal = Refusal::none;
     return reader;
 }

@@ -31,19 +31,20 @@ public:
         unreadable // of such a kind, but the header cannot be used or reading failed
     };
 
+    // Opens a file of `family` only: its first bytes must show that family before libsndfile,
+    // which tells formats by their content, reads any of it, so no other format's decoder ever
+    // sees the bytes. Then the header must describe integer or floating-point samples that are read
+    // without a codec of their own (any FLAC qualifies).
     // `descriptor` stays the caller's: it must stay open while the reader lives and is not closed.
-    static std::unique_ptr<AudioFileReader> openDescriptor (int descriptor, Refusal& refusal);
+    static std::unique_ptr<AudioFileReader> openDescriptor (int descriptor, AudioFamily family, Refusal& refusal);
 
     // The bytes must outlive the reader.
-    static std::unique_ptr<AudioFileReader> openMemory (const void* data, size_t size, Refusal& refusal);
+    static std::unique_ptr<AudioFileReader> openMemory (const void* data, size_t size, AudioFamily family,
+                                                        Refusal& refusal);
 
     ~AudioFileReader();
     AudioFileReader (const AudioFileReader&) = delete;
     AudioFileReader& operator= (const AudioFileReader&) = delete;
-
-    // True when the file is of `family` and holds integer or floating-point samples that are read
-    // without a codec of their own (any FLAC qualifies).
-    bool isPlainAudioOf (AudioFamily family) const noexcept;
 
     int sampleRate() const noexcept { return rate; }
     int numChannels() const noexcept { return channels; }
@@ -61,6 +62,7 @@ private:
     struct MemorySource;
     AudioFileReader() = default;
     void adopt (sf_private_tag* opened, const SF_INFO& info);
+    bool isPlainAudioOf (AudioFamily family) const noexcept;
 
     sf_private_tag* file = nullptr;
     std::unique_ptr<MemorySource> memory;

@@ -66,9 +66,8 @@ bool decodeEmbeddedIr (const juce::String& encodedData, float scale, juce::Audio
     // The text may come from any preset or state, so its stream goes through the same reader as
     // users' files, and must be FLAC.
     AudioFileReader::Refusal refusal;
-    const auto reader = AudioFileReader::openMemory (stream.getData(), stream.getSize(), refusal);
-    if (reader == nullptr || !reader->isPlainAudioOf (AudioFamily::flac) || reader->sampleRate() <= 0 ||
-        reader->numChannels() <= 0 || reader->numFrames() <= 0)
+    const auto reader = AudioFileReader::openMemory (stream.getData(), stream.getSize(), AudioFamily::flac, refusal);
+    if (reader == nullptr || reader->sampleRate() <= 0 || reader->numChannels() <= 0 || reader->numFrames() <= 0)
         return false;
 
     // Embedded IRs are never longer than a user file may be; a longer (or open-ended) stream is damaged.

@@ -49,14 +49,14 @@ bool readIrFile (const juce::File& file, juce::AudioBuffer<float>& audio, double
         return fail (error, "Not a supported audio file (use WAV, AIFF or FLAC)");
 
     AudioFileReader::Refusal refusal;
-    const auto reader = AudioFileReader::openDescriptor (opened.fileDescriptor(), refusal);
+    const auto reader = AudioFileReader::openDescriptor (opened.fileDescriptor(), *family, refusal);
     if (reader == nullptr)
         return fail (error, refusal == AudioFileReader::Refusal::unreadable
                                 ? "The file could not be read"
                                 : "Not a supported audio file (use WAV, AIFF or FLAC)");
 
     // libsndfile reports an AIFF rate of 0 or below as 1 Hz: there is no rate at all.
-    if (!reader->isPlainAudioOf (*family) || (*family == AudioFamily::aiff && reader->sampleRate() <= 1))
+    if (*family == AudioFamily::aiff && reader->sampleRate() <= 1)
         return fail (error, "Not a supported audio file (use WAV, AIFF or FLAC)");
 
     const auto rate = static_cast<double> (reader->sampleRate());

@@ -53,6 +53,23 @@ bool writeWithFramework (const juce::File& file, Container container, Encoding e
     return writeAudioFile (format, file, rate, channels, frames, encoding.bits, testSignal);
 }
 
+bool writeSndfile (const juce::File& file, int format, int channels, double rate, int frames)
+{
+    SF_INFO info{};
+    info.samplerate = static_cast<int> (rate);
+    info.channels = channels;
+    info.format = format;
+    auto* out = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    if (out == nullptr)
+        return false;
+    std::vector<float> interleaved (static_cast<size_t> (frames * channels));
+    for (int i = 0; i < frames; ++i)
+        for (int ch = 0; ch < channels; ++ch)
+            interleaved[static_cast<size_t> (i * channels + ch)] = testSignal (ch, i);
+    const bool written = sf_writef_float (out, interleaved.data(), frames) == frames;
+    return sf_close (out) == 0 && written;
+}
+
 bool writeWithLibsndfile (const juce::File& file, Container container, Encoding encoding, int channels, double rate,
                           int frames)
 {
@@ -67,19 +84,7 @@ bool writeWithLibsndfile (const juce::File& file, Container container, Encoding 
     if (container == Container::wav && subtype == SF_FORMAT_PCM_S8)
         subtype = SF_FORMAT_PCM_U8; // 8-bit WAV is unsigned
 
-    SF_INFO info{};
-    info.samplerate = static_cast<int> (rate);
-    info.channels = channels;
-    info.format = major | subtype;
-    auto* out = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
-    if (out == nullptr)
-        return false;
-    std::vector<float> interleaved (static_cast<size_t> (frames * channels));
-    for (int i = 0; i < frames; ++i)
-        for (int ch = 0; ch < channels; ++ch)
-            interleaved[static_cast<size_t> (i * channels + ch)] = testSignal (ch, i);
-    const bool written = sf_writef_float (out, interleaved.data(), frames) == frames;
-    return sf_close (out) == 0 && written;
+    return writeSndfile (file, major | subtype, channels, rate, frames);
 }
 
 // What the framework's own readers, which read these files before, make of the first two channels.
@@ -166,5 +171,61 @@ TEST (UserFileFormats, ReadTheSameSamplesAsTheFrameworksReaders)
                 ++checked;
             }
     EXPECT_EQ (checked, 22 * 3 * 4);
+}
+// libsndfile tells formats by their content; a file of another format under one of our names, or
+// of one family under another's name, is refused before any other format's decoder reads it.
+TEST (UserFileFormats, OnlyTheFamilyTheNameGivesIsRead)
+{
+    TemporaryFolder temp;
+    const auto source = temp.file ("source");
+    struct Other
+    {
+        const char* name;
+        int format;
+    };
+    const Other others[] = {
+        { "mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III },
+        { "ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS },
+        { "au", SF_FORMAT_AU | SF_FORMAT_PCM_16 },
+        { "caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16 },
+        { "w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16 },
+        { "wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16 },
+        { "aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16 },
+        { "flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16 },
+        { "ulaw-wav", SF_FORMAT_WAV | SF_FORMAT_ULAW },
+        { "adpcm-wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM },
+    };
+    for (const auto& other : others)
+    {
+        ASSERT_TRUE (writeSndfile (source, other.format, 1, 48000.0, 4800)) << other.name;
+        for (const char* extension : { "wav", "aiff", "flac" })
+        {
+            const auto named = temp.file (juce::String (other.name) + "." + extension);
+            ASSERT_TRUE (source.copyFileTo (named));
+            juce::AudioBuffer<float> audio;
+            double rate = -1.0;
+            juce::String error;
+            const bool loaded = ir::readIrFile (named, audio, rate, error);
+            EXPECT_EQ (loaded, juce::String (other.name) == extension) << named.getFileName() << ": " << error;
+            if (!loaded)
+            {
+                EXPECT_EQ (error, "Not a supported audio file (use WAV, AIFF or FLAC)") << named.getFileName();
+            }
+        }
+    }
+
+    // FLAC may sit behind an ID3v2 tag.
+    ASSERT_TRUE (writeSndfile (source, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 48000.0, 4800));
+    juce::MemoryBlock tagged ("ID3\x03\x00\x00\x00\x00\x00\x40", 10);
+    tagged.setSize (10 + 0x40, true);
+    juce::MemoryBlock stream;
+    ASSERT_TRUE (source.loadFileAsData (stream));
+    tagged.append (stream.getData(), stream.getSize());
+    ASSERT_TRUE (temp.file ("tagged.flac").replaceWithData (tagged.getData(), tagged.getSize()));
+    juce::AudioBuffer<float> audio;
+    double rate = -1.0;
+    juce::String error;
+    EXPECT_TRUE (ir::readIrFile (temp.file ("tagged.flac"), audio, rate, error)) << error;
+    EXPECT_EQ (audio.getNumSamples(), 4800);
 }
 } // namespace
