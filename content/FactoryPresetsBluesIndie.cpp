@@ -26,7 +26,7 @@ void addBluesAndIndieRows (Rows& rows)
                         .withAmp (amp::glass, 45, 0, 2, 1, 45, 50)
                         .withSingleIr (ir::openBack1x12)
                         .withPickDynamics (25)
-                        .withOutput (-4.5f));
+                        .withOutput (-3.5f));
 
     rows.push_back (Preset ("Stack Fever", blues,
                             "Classic stack roar: a light tube pedal into the iron amp and the vintage metal 4x12, big "
@@ -69,7 +69,7 @@ void addBluesAndIndieRows (Rows& rows)
                         .withSingleIr (ir::smallCombo)
                         .withEqMid (900, 1.5f, 1)
                         .withPickDynamics (30)
-                        .withOutput (-6));
+                        .withOutput (-4.7f));
 
     rows.push_back (Preset ("Jangle Pop", indie,
                             "Bright jangle: the clean pedal into the glass amp, the bright cabinet with a trace of "
@@ -79,7 +79,7 @@ void addBluesAndIndieRows (Rows& rows)
                         .withAmp (amp::glass, 35, -2, 0, 3, 60, 50)
                         .withIrs (ir::brightCabinet, ir::glassCathedral, 10)
                         .withEqHigh (5000, 1.5f)
-                        .withOutput (-2.5f));
+                        .withOutput (-2));
 
     rows.push_back (Preset ("Garage Days", indie,
                             "Rough garage fuzz into the glass amp and the small combo: loud, trashy and raw.",
@@ -111,7 +111,7 @@ void addBluesAndIndieRows (Rows& rows)
                         .withSingleIr (ir::smallCombo)
                         .withEqHighPass (100)
                         .withEqLowPass (5000)
-                        .withOutput (-1.5f));
+                        .withOutput (-1));
 
     rows.push_back (Preset ("College Radio", indie,
                             "Nineties college-rock drive: the tube pedal into the velvet amp through the focused "

@@ -15,7 +15,7 @@ void addCleanRows (Rows& rows)
                         .withAmp (amp::glass, 20, 0, -1, 2, 55, 50)
                         .withSingleIr (ir::openBack1x12)
                         .withEqHigh (6000, 1.5f)
-                        .withOutput (-0.5f));
+                        .withOutput (-1.5f));
 
     rows.push_back (Preset ("Studio Clean", clean,
                             "Balanced studio clean: no pedal, the glass amp through a vintage 2x12 with a little "
@@ -27,7 +27,7 @@ void addCleanRows (Rows& rows)
                         .withSingleIr (ir::vintage2x12)
                         .withIrCuts (70, 12000)
                         .withEqMid (400, -1.5f, 0.8f)
-                        .withOutput (0.5f));
+                        .withOutput (-1.5f));
 
     rows.push_back (Preset ("Warm Jazz Box", clean,
                             "Round, warm jazz tone: no pedal, the velvet amp with the treble down through the dark "
@@ -37,7 +37,7 @@ void addCleanRows (Rows& rows)
                         .withAmp (amp::velvet, 20, 2, 1, -4, 20, 50)
                         .withSingleIr (ir::darkCabinet)
                         .withEqLowPass (6000)
-                        .withOutput (0));
+                        .withOutput (-1.5f));
 
     rows.push_back (Preset ("Chime", clean,
                             "Bell-like chime: a touch of the clean pedal into the glass amp and the bright cabinet, "
@@ -47,7 +47,7 @@ void addCleanRows (Rows& rows)
                         .withAmp (amp::glass, 35, -1, 1, 3, 60, 50)
                         .withSingleIr (ir::brightCabinet)
                         .withEqMid2 (2500, 1.5f, 1)
-                        .withOutput (-3));
+                        .withOutput (-2.2f));
 
     rows.push_back (Preset ("Quack Funk", clean,
                             "A cocked-wah funk tone: clean glass amp, a narrow 1.1 kHz peak and a tight low end give "
@@ -72,7 +72,7 @@ void addCleanRows (Rows& rows)
                         .withEqMid (350, -2, 1)
                         .withEqHigh (4500, 2)
                         .withPickDynamics (30)
-                        .withOutput (-3.5f));
+                        .withOutput (-4));
 
     rows.push_back (Preset ("Edge of Glass", clean,
                             "The glass amp at the edge of breakup, nudged by a light tube pedal through the open-back "
@@ -82,7 +82,7 @@ void addCleanRows (Rows& rows)
                         .withAmp (amp::glass, 55, 0, 1, 1, 50, 55)
                         .withSingleIr (ir::openBack1x12)
                         .withPickDynamics (20)
-                        .withOutput (-2));
+                        .withOutput (-1.2f));
 
     rows.push_back (Preset ("Edge of Velvet", clean,
                             "The velvet amp right at the edge, pushed by a soft tube pedal into a vintage 2x12: warm, "
@@ -101,7 +101,7 @@ void addCleanRows (Rows& rows)
                         .withAmp (amp::glass, 40, 0, 2, 0, 45, 50)
                         .withIrs (ir::smallCombo, ir::noAtmosphere, 15)
                         .withIrShape (120, 100)
-                        .withOutput (0.5f));
+                        .withOutput (-0.5f));
 
     rows.push_back (Preset ("Sparkle Push", clean,
                             "The clean pedal and the boost stacked into the glass amp: a bright, pushed clean with "
@@ -112,7 +112,7 @@ void addCleanRows (Rows& rows)
                         .withAmp (amp::glass, 40, -1, 0, 2, 60, 50)
                         .withSingleIr (ir::brightCabinet)
                         .withEqHigh (5000, 2)
-                        .withOutput (-4));
+                        .withOutput (-2.5f));
 
     rows.push_back (Preset ("Squeezed Clean", clean,
                             "Compressed clean: the clean pedal's soft clipping and the velvet amp's sag even out "
@@ -122,7 +122,7 @@ void addCleanRows (Rows& rows)
                         .withAmp (amp::velvet, 35, 0, 2, 0, 40, 60)
                         .withSingleIr (ir::focused2x12)
                         .withEqMid (800, 1.5f, 0.7f)
-                        .withOutput (-2.5f));
+                        .withOutput (-3.5f));
 
     rows.push_back (Preset ("Octave Sparkle", clean,
                             "Octave shimmer on a clean tone: the fuzz pedal at low drive and high texture, blended in "
@@ -132,6 +132,6 @@ void addCleanRows (Rows& rows)
                         .withAmp (amp::glass, 30, -1, 0, 2, 55, 50)
                         .withSingleIr (ir::openBack1x12)
                         .withEqHigh (5000, 1)
-                        .withOutput (-4));
+                        .withOutput (-3));
 }
 } // namespace cindral::factory

@@ -58,7 +58,7 @@ void addDreamRows (Rows& rows)
                         .withAmp (amp::glass, 35, 0, 0, 1, 50, 50)
                         .withIrs (ir::openBack1x12, ir::frozenSignal, 30)
                         .withIrShape (170, 100)
-                        .withOutput (-3.5f));
+                        .withOutput (-1.2f));
 
     rows.push_back (Preset ("Slow Motion Hearts", shoegaze,
                             "Slow, swelling tube-pedal warmth into the velvet amp; a vintage 2x12 drawn into the "
@@ -68,7 +68,7 @@ void addDreamRows (Rows& rows)
                         .withAmp (amp::velvet, 35, 1, 0, -1, 35, 50)
                         .withIrs (ir::vintage2x12, ir::eventHorizon, 35)
                         .withIrShape (170, 100)
-                        .withOutput (-0.5f));
+                        .withOutput (0));
 
     rows.push_back (Preset ("Blurred Morning", shoegaze,
                             "Hazy clean-pedal glow into the glass amp, an open-back cabinet almost half drowned in "
@@ -79,7 +79,7 @@ void addDreamRows (Rows& rows)
                         .withIrs (ir::openBack1x12, ir::glassCathedral, 45)
                         .withValue ("irBLevel", -2)
                         .withIrShape (180, 85)
-                        .withOutput (1.5f));
+                        .withOutput (0.5f));
 
     rows.push_back (Preset ("Glass Flowers", shoegaze,
                             "Sparkling clean-pedal lift into the glass amp, the bright cabinet opening into the glass "
@@ -90,7 +90,7 @@ void addDreamRows (Rows& rows)
                         .withIrs (ir::brightCabinet, ir::glassCathedral, 35)
                         .withIrShape (180, 100)
                         .withEqHigh (6000, 1.5f)
-                        .withOutput (-1.5f));
+                        .withOutput (-3));
 
     rows.push_back (Preset ("Blue Afterglow", shoegaze,
                             "Dusky tube-pedal warmth into the velvet amp, the dark cabinet trailing the lunar "
@@ -100,7 +100,7 @@ void addDreamRows (Rows& rows)
                         .withAmp (amp::velvet, 30, 1, -1, -1, 35, 50)
                         .withIrs (ir::darkCabinet, ir::lunarChamber, 35)
                         .withIrShape (170, 100)
-                        .withOutput (-1));
+                        .withOutput (-2));
 
     rows.push_back (Preset ("Dreaming Awake", shoegaze,
                             "The fuzz pedal blended at 60 % under the velvet amp for clarity inside the noise; a "
@@ -120,7 +120,7 @@ void addDreamRows (Rows& rows)
                         .withAmp (amp::glass, 20, 0, -1, 1, 50, 50)
                         .withIrs (ir::openBack1x12, ir::lunarChamber, 40)
                         .withIrShape (180, 100)
-                        .withOutput (-1.5f));
+                        .withOutput (-4));
 
     rows.push_back (Preset ("Pale Horizon", postRock,
                             "Clean glass amp with no pedal, an open-back cabinet stretched down the endless "
@@ -130,7 +130,7 @@ void addDreamRows (Rows& rows)
                         .withAmp (amp::glass, 30, 0, 0, 1, 45, 50)
                         .withIrs (ir::openBack1x12, ir::endlessCorridor, 30)
                         .withIrShape (150, 100)
-                        .withOutput (-0.5f));
+                        .withOutput (-0.8f));
 
     rows.push_back (Preset ("Distant Summer", postRock,
                             "Light tube-pedal warmth into the glass amp, a vintage 2x12 with the underground "
@@ -161,7 +161,7 @@ void addDreamRows (Rows& rows)
                         .withAmp (amp::glass, 30, 1, 0, -2, 35, 50)
                         .withIrs (ir::smallCombo, ir::lunarChamber, 30)
                         .withEqLowPass (7000)
-                        .withOutput (-1.5f));
+                        .withOutput (-1));
 
     rows.push_back (Preset ("Crescendo", postRock,
                             "The loud part: the crunch pedal into the iron amp, a modern 4x12 opening into the "
@@ -203,6 +203,6 @@ void addDreamRows (Rows& rows)
                         .withAmp (amp::velvet, 25, 1, 0, -2, 30, 50)
                         .withIrs (ir::darkCabinet, ir::distantMachinery, 25)
                         .withIrShape (150, 100)
-                        .withOutput (0));
+                        .withOutput (-1.5f));
 }
 } // namespace cindral::factory

@@ -26,7 +26,7 @@ void addOtherworldRows (Rows& rows)
                         .withAmp (amp::voidModel, 45, 0, 2, 0, 45, 50)
                         .withIrs (ir::smallCombo, ir::noAtmosphere, 60)
                         .withGate (-56, 80)
-                        .withOutput (-2.5f));
+                        .withOutput (-3));
 
     rows.push_back (Preset ("Frozen Transmission", otherworld,
                             "A broken-pedal signal decaying into the frozen-signal drone through the glass amp and the "
@@ -36,6 +36,6 @@ void addOtherworldRows (Rows& rows)
                         .withAmp (amp::glass, 40, 0, 0, 1, 50, 50)
                         .withIrs (ir::brightCabinet, ir::frozenSignal, 55)
                         .withIrShape (190, 100)
-                        .withOutput (-7));
+                        .withOutput (1.5f));
 }
 } // namespace cindral::factory

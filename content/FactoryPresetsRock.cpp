@@ -15,7 +15,7 @@ void addRockRows (Rows& rows)
                         .withAmp (amp::velvet, 40, 3, -1, -1, 35, 50)
                         .withSingleIr (ir::modern4x12Dark)
                         .withGate (-55, 150)
-                        .withOutput (-2.5f));
+                        .withOutput (-3));
 
     rows.push_back (Preset ("Flannel Crunch", grunge,
                             "Nineties grunge crunch: the crunch pedal into a pushed velvet amp and the modern 4x12, "
@@ -74,7 +74,7 @@ void addRockRows (Rows& rows)
                         .withAmp (amp::glass, 45, 2, 1, -2, 35, 50)
                         .withSingleIr (ir::darkCabinet)
                         .withGate (-58, 140)
-                        .withOutput (-5.5f));
+                        .withOutput (-5.4f));
 
     rows.push_back (Preset ("Arena Riff", hardRock,
                             "Arena-sized rhythm: a tube pedal into the iron amp and the vintage metal 4x12, big and "

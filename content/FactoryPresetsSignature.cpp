@@ -61,7 +61,7 @@ void addSignatureRows (Rows& rows)
                               { "morph", 40 },
                               { "irWidth", 160 },
                               { "eqLpf", 9000 },
-                              { "output", 2.5f } }));
+                              { "output", 0 } }));
 
     rows.push_back (record ("Velvet Air", cat::shoegazeAndDreamPop,
                             "Soft clean-pedal lift into the velvet amp; an open-back cabinet with a wide "
@@ -81,7 +81,7 @@ void addSignatureRows (Rows& rows)
                               { "irWidth", 170 },
                               { "eqHighFreq", 6000 },
                               { "eqHighGain", 2 },
-                              { "output", 2 } }));
+                              { "output", 1 } }));
 
     rows.push_back (record ("Empty Streets", cat::postRockAndAmbient,
                             "Lightly driven tube pedal into the glass amp, an open-back cabinet with the endless "
@@ -252,7 +252,7 @@ void addSignatureRows (Rows& rows)
                               { "irA", 3 },
                               { "irBOn", 0 },
                               { "eqLpf", 7000 },
-                              { "output", -3.5f } }));
+                              { "output", -2 } }));
 
     rows.push_back (record ("Fading Signal", cat::shoegazeAndDreamPop,
                             "A faint clean-pedal lift into the void amp's moving filter, an open-back cabinet "
@@ -271,7 +271,7 @@ void addSignatureRows (Rows& rows)
                               { "morph", 40 },
                               { "irBLevel", -3 },
                               { "irWidth", 170 },
-                              { "output", 1.5f } }));
+                              { "output", 6 } }));
 
     rows.push_back (record ("Heavy Weather", cat::metalAndHighGain,
                             "The crunch pedal as a tight boost into the titan amp, a modern 4x12 with a rumble of "
@@ -303,7 +303,7 @@ void addSignatureRows (Rows& rows)
                               { "irWidth", 180 },
                               { "gateOn", 1 },
                               { "gateThresh", -60 },
-                              { "output", -2 } }));
+                              { "output", 1.5f } }));
 
     rows.push_back (record ("Black Star", cat::experimental,
                             "Saturated fuzz into the velvet amp, collapsing from a dark cabinet into the black star's "
@@ -326,7 +326,7 @@ void addSignatureRows (Rows& rows)
                               { "gateOn", 1 },
                               { "gateThresh", -58 },
                               { "eqHpf", 50 },
-                              { "output", -6.5f } }));
+                              { "output", -4.1f } }));
 
     rows.push_back (record ("Lunar Cathedral", cat::experimental,
                             "A barely driven clean pedal into the glass amp with no cabinet at all: the lunar "

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git clang-format
   juce-modules-source libfftw3-dev libexpat1-dev libgtest-dev libsndfile1-dev nlohmann-json3-dev
+  libebur128-dev
   lilv-utils liblilv-dev lv2-dev sordi
   xvfb xauth fonts-urw-base35
 )

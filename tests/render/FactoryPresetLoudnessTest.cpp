@@ -1,90 +1,228 @@
 #include "RenderTestSupport.h"
 
-#include "tools/render/DemoPhrase.h"
+#include "tools/render/LoudnessMeter.h"
+#include "tools/render/Render.h"
+#include "tools/render/TestPhrases.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
+#include <future>
+#include <set>
+#include <thread>
 #include <vector>
 
 namespace
 {
-struct Level
+using cindral::render::allTestPhrases;
+using cindral::render::Loudness;
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+constexpr std::array<double, 2> inputPeaks{ -6.0, -12.0 };
+constexpr size_t phraseCount = allTestPhrases.size(), levelCount = inputPeaks.size();
+
+// Players switch presets mid-song: at every phrase and input level, each row's
+// integrated loudness stays within this many LU of the median row, and at the
+// hotter input nothing goes past this true peak.
+constexpr double loudnessWindowLu = 3.0;
+constexpr double truePeakCeilingDbtp = -1.0;
+// How far a row that cannot meet the window may sit from its best compromise
+// (room for half-decibel output steps and a little headroom below the ceiling).
+constexpr double compromiseSlackLu = 1.0;
+
+// Rows whose every value is fixed, output level included: the rules report
+// where they fall but do not hold them.
+const std::set<int> fixedRows{ 0, 1, 6, 7, 10, 11, 20, 25, 65, 83, 112, 116 };
+
+struct Row
 {
-    int index = 0;
     juce::String name;
-    double rmsDb = 0.0, peakDb = 0.0;
+    std::array<std::array<Loudness, levelCount>, phraseCount> figures{}; // [phrase][level]
     bool finite = true;
 };
 
-double toDb (double x) { return 20.0 * std::log10 (std::max (x, 1.0e-12)); }
+// Notes whether every sample that passes is finite.
+class FiniteCheck : public cindral::render::SampleSink
+{
+public:
+    bool write (const juce::AudioBuffer<float>& block, int start, int n) override
+    {
+        for (int c = 0; c < block.getNumChannels(); ++c)
+            for (int i = start; i < start + n; ++i)
+                finite = finite && std::isfinite (block.getSample (c, i));
+        return true;
+    }
+
+    bool finite = true;
+};
+
+// Renders every phrase at every level through one preparation of the preset.
+void measure (cindral::CindralProcessor& processor, const std::vector<juce::AudioBuffer<float>>& inputs, Row& row)
+{
+    juce::String error;
+    row.finite = cindral::render::prepareForSource (processor, 1, rate, blockSize, error);
+    for (size_t p = 0; p < phraseCount && row.finite; ++p)
+        for (size_t l = 0; l < levelCount; ++l)
+        {
+            cindral::render::BufferSource source (inputs[p * levelCount + l], rate);
+            FiniteCheck check;
+            cindral::render::LoudnessMeter meter (rate, 2, &check);
+            cindral::render::RenderResult result;
+            row.finite = row.finite &&
+                         cindral::render::renderPrepared (processor, source, blockSize, {}, meter, {}, result, error);
+            row.finite = row.finite && check.finite;
+            row.figures[p][l] = meter.result();
+        }
+    processor.releaseResources();
+}
+
+// Every factory row through every phrase. One processor per hardware thread;
+// presets are loaded on this (the message) thread, the renders run on workers.
+std::vector<Row> measureAllRows()
+{
+    std::vector<juce::AudioBuffer<float>> inputs;
+    for (const auto phrase : allTestPhrases)
+        for (const double peak : inputPeaks)
+            inputs.push_back (cindral::render::synthesiseTestPhrase (phrase, rate, peak));
+
+    const size_t workers = std::max (1u, std::thread::hardware_concurrency());
+    std::vector<std::unique_ptr<cindral::CindralProcessor>> processors;
+    std::vector<std::future<void>> busy (workers);
+    for (size_t w = 0; w < workers; ++w)
+        processors.push_back (std::make_unique<cindral::CindralProcessor>());
+
+    const auto& table = processors[0]->presetManager()->factoryPresets();
+    std::vector<Row> rows (table.size());
+    for (size_t index = 0; index < table.size(); ++index)
+    {
+        rows[index].name = table[index].name;
+        for (size_t w = 0;; w = (w + 1) % workers)
+        {
+            if (busy[w].valid() && busy[w].wait_for (std::chrono::milliseconds (1)) != std::future_status::ready)
+                continue;
+            if (busy[w].valid())
+                busy[w].get();
+            processors[w]->presetManager()->loadFactory (int (index));
+            busy[w] = std::async (std::launch::async, [&inputs, &rows, index, processor = processors[w].get()]
+                                  { measure (*processor, inputs, rows[index]); });
+            break;
+        }
+    }
+    for (auto& job : busy)
+        if (job.valid())
+            job.get();
+    return rows;
+}
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
 
 using FactoryPresetLoudness = rendertest::RenderFixture;
 
-// Every factory preset plays the guitar phrase: finite, audible, and near the
-// others in level. The table it prints shows the spread.
-TEST_F (FactoryPresetLoudness, EveryPresetPlaysThePhraseAtASimilarLevel)
+// The table of every row's integrated loudness (LUFS) and true peak (dBTP) per
+// phrase and input level; open rows must sit near the median and below the
+// ceiling. A failing row's message says how far its output level may move.
+TEST_F (FactoryPresetLoudness, EveryOpenRowSitsNearTheMedianWithoutClipping)
 {
-    constexpr double rate = cindral::render::demoSampleRate;
-    constexpr int block = 512;
-    const auto phrase = cindral::render::synthesiseDemoPhrase (rate);
-    const int length = juce::jmin (phrase.getNumSamples(), int (2.5 * rate));
-    const int skip = int (0.1 * rate);
+    const auto rows = measureAllRows();
+    ASSERT_EQ (rows.size(), 121u);
 
-    cindral::CindralProcessor processor;
-    auto* manager = processor.presetManager();
-    ASSERT_NE (manager, nullptr);
-    const int count = int (manager->factoryPresets().size());
-    ASSERT_EQ (count, 121);
-
-    std::vector<Level> levels;
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::MidiBuffer midi;
-    for (int index = 0; index < count; ++index)
-    {
-        manager->loadFactory (index);
-        processor.prepareToPlay (rate, block);
-        processor.reset();
-
-        Level level{ index, manager->factoryPresets()[size_t (index)].name };
-        double energy = 0.0, peak = 0.0;
-        for (int start = 0; start < length; start += block)
+    std::array<std::array<double, levelCount>, phraseCount> medians{};
+    for (size_t p = 0; p < phraseCount; ++p)
+        for (size_t l = 0; l < levelCount; ++l)
         {
-            const int n = juce::jmin (block, length - start);
-            buffer.setSize (2, n, false, false, true);
-            for (int c = 0; c < 2; ++c)
-                buffer.copyFrom (c, 0, phrase, 0, start, n);
-            processor.processBlock (buffer, midi);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < n; ++i)
-                {
-                    const double x = buffer.getSample (c, i);
-                    level.finite = level.finite && std::isfinite (x);
-                    peak = std::max (peak, std::abs (x));
-                    if (start + i >= skip)
-                        energy += x * x;
-                }
+            std::vector<double> values;
+            for (const auto& row : rows)
+                values.push_back (row.figures[p][l].integratedLufs);
+            medians[p][l] = median (values);
         }
-        level.rmsDb = toDb (std::sqrt (energy / (2.0 * double (length - skip))));
-        level.peakDb = toDb (peak);
-        levels.push_back (level);
-    }
 
-    auto sorted = levels;
-    std::sort (sorted.begin(), sorted.end(), [] (const Level& a, const Level& b) { return a.rmsDb < b.rmsDb; });
-    const double median = sorted[sorted.size() / 2].rmsDb;
-
-    std::printf ("%4s  %-28s %9s %9s\n", "row", "preset", "RMS dBFS", "peak dBFS");
-    for (const auto& level : levels)
-        std::printf ("%4d  %-28s %9.1f %9.1f\n", level.index, level.name.toRawUTF8(), level.rmsDb, level.peakDb);
-    std::printf ("spread: %.1f dB (quietest %s, loudest %s), median %.1f dBFS\n",
-                 sorted.back().rmsDb - sorted.front().rmsDb, sorted.front().name.toRawUTF8(),
-                 sorted.back().name.toRawUTF8(), median);
-
-    for (const auto& level : levels)
+    std::printf ("LUFS at -6 / -12 dBFS peak input, dBTP at -6; * = fixed row (not held to the rules)\n");
+    std::printf ("%4s  %-22s", "row", "preset");
+    for (const auto phrase : allTestPhrases)
+        std::printf (" | %-6s %6s %6s %6s", cindral::render::testPhraseName (phrase), "-6", "-12", "TP");
+    std::printf ("\n");
+    for (size_t index = 0; index < rows.size(); ++index)
     {
-        EXPECT_TRUE (level.finite) << level.name;
-        EXPECT_GT (level.rmsDb, -45.0) << level.name << " is nearly silent";
-        EXPECT_NEAR (level.rmsDb, median, 9.0) << level.name << " is far from the other presets' level";
+        const auto& row = rows[index];
+        std::printf ("%3zu%c  %-22.22s", index, fixedRows.count (int (index)) > 0 ? '*' : ' ', row.name.toRawUTF8());
+        for (const auto& phrase : row.figures)
+            std::printf (" | %6s %6.1f %6.1f %6.1f", "", phrase[0].integratedLufs, phrase[1].integratedLufs,
+                         phrase[0].truePeakDbtp);
+        std::printf ("\n");
+    }
+    std::printf ("%4s  %-22s", "", "median");
+    for (const auto& phrase : medians)
+        std::printf (" | %6s %6.1f %6.1f %6s", "", phrase[0], phrase[1], "");
+    std::printf ("\n");
+
+    for (size_t p = 0; p < phraseCount; ++p)
+        for (size_t l = 0; l < levelCount; ++l)
+        {
+            double lowest = 1.0e9, highest = -1.0e9;
+            for (const auto& row : rows)
+            {
+                lowest = std::min (lowest, row.figures[p][l].integratedLufs);
+                highest = std::max (highest, row.figures[p][l].integratedLufs);
+            }
+            std::printf ("%s at %.0f dBFS: spread %.1f LU (%.1f .. %.1f LUFS)\n",
+                         cindral::render::testPhraseName (allTestPhrases[p]), inputPeaks[l], highest - lowest, lowest,
+                         highest);
+        }
+
+    for (size_t index = 0; index < rows.size(); ++index)
+    {
+        const auto& row = rows[index];
+        ASSERT_TRUE (row.finite) << row.name;
+        if (fixedRows.count (int (index)) > 0)
+            continue;
+
+        // Moving the output level by x moves every figure of the row by x. The
+        // window holds for x within [most - window, least + window] of the moves
+        // that would put each figure on its median, and the ceiling for x below
+        // peakRoom. A linear (clean) row falls by the full 6 dB at the quieter
+        // input while the compressed majority hardly moves; when that gap is
+        // wider than the window no output level can serve, and the row must sit
+        // at the level that keeps its worst distance smallest.
+        std::vector<double> moves;
+        double peakRoom = 1.0e9;
+        for (size_t p = 0; p < phraseCount; ++p)
+        {
+            for (size_t l = 0; l < levelCount; ++l)
+                moves.push_back (medians[p][l] - row.figures[p][l].integratedLufs);
+            peakRoom = std::min (peakRoom, truePeakCeilingDbtp - row.figures[p][0].truePeakDbtp);
+        }
+        const double least = *std::min_element (moves.begin(), moves.end());
+        const double most = *std::max_element (moves.begin(), moves.end());
+        const auto worstDistance = [&] (double x) { return std::max (most - x, x - least); };
+        const double down = most - loudnessWindowLu, up = std::min (least + loudnessWindowLu, peakRoom);
+        const double best = std::min (0.5 * (least + most), peakRoom);
+
+        for (size_t p = 0; p < phraseCount; ++p)
+            EXPECT_LE (row.figures[p][0].truePeakDbtp, truePeakCeilingDbtp)
+                << index << " " << row.name << ", " << cindral::render::testPhraseName (allTestPhrases[p])
+                << ": lower its output by at least " << -peakRoom << " dB";
+        if (down <= up)
+        {
+            for (size_t p = 0; p < phraseCount; ++p)
+                for (size_t l = 0; l < levelCount; ++l)
+                    EXPECT_NEAR (row.figures[p][l].integratedLufs, medians[p][l], loudnessWindowLu)
+                        << index << " " << row.name << ", " << cindral::render::testPhraseName (allTestPhrases[p])
+                        << " at " << inputPeaks[l] << " dBFS: move its output by " << down << " to " << up << " dB";
+        }
+        else
+        {
+            std::printf ("%3zu   %-22s cannot keep within %.0f LU by its output level: %.1f LU at best, %.1f LU now\n",
+                         index, row.name.toRawUTF8(), loudnessWindowLu, worstDistance (best), worstDistance (0.0));
+            EXPECT_LE (worstDistance (0.0), worstDistance (best) + compromiseSlackLu)
+                << index << " " << row.name << ": move its output by " << best << " dB";
+        }
     }
 }
 } // namespace

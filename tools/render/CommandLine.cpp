@@ -1,6 +1,7 @@
 #include "tools/render/CommandLine.h"
 
 #include "tools/render/AudioSource.h"
+#include "tools/render/Render.h"
 
 namespace cindral::render
 {
@@ -9,7 +10,8 @@ namespace
     bool takesValue (const juce::String& option)
     {
         static const juce::StringArray withValue{ "--preset", "--preset-file", "--state", "--set",       "--ir-a",
-                                                  "--ir-b",   "--block",       "--rate",  "--export-ir", "--info" };
+                                                  "--ir-b",   "--block",       "--rate",  "--export-ir", "--info",
+                                                  "--tail",   "--out-dir",     "--jobs" };
         return withValue.contains (option);
     }
 
@@ -19,6 +21,29 @@ namespace
             return false;
         blockSize = text.getIntValue();
         return blockSize >= 1 && blockSize <= maximumBlockSize;
+    }
+
+    bool readWholeNumber (const juce::String& text, int lowest, int highest, int& value)
+    {
+        if (text.isEmpty() || !text.containsOnly ("0123456789") || text.length() > 6)
+            return false;
+        value = text.getIntValue();
+        return value >= lowest && value <= highest;
+    }
+
+    bool readTail (const juce::String& text, Options& options)
+    {
+        if (text == "auto")
+        {
+            options.tailAutomatic = true;
+            return true;
+        }
+        if (text.isEmpty() || !text.containsOnly ("0123456789.") ||
+            text.indexOfChar ('.') != text.lastIndexOfChar ('.') || text == ".")
+            return false;
+        options.tailAutomatic = false;
+        options.tailSeconds = text.getDoubleValue();
+        return options.tailSeconds <= maximumTailSeconds;
     }
 
     bool readRate (const juce::String& text, double& rate)
@@ -76,6 +101,33 @@ namespace
             }
             options.sampleRateGiven = true;
         }
+        else if (option == "--tail")
+        {
+            if (!readTail (value, options))
+            {
+                error = "The tail must be a number of seconds from 0 to " +
+                        juce::String (static_cast<int> (maximumTailSeconds)) + ", or auto: " + value;
+                return false;
+            }
+        }
+        else if (option == "--out-dir")
+        {
+            if (value.isEmpty())
+            {
+                error = "Expected a folder after --out-dir";
+                return false;
+            }
+            options.outDir = value;
+        }
+        else if (option == "--jobs")
+        {
+            if (!readWholeNumber (value, 1, maximumJobs, options.jobs))
+            {
+                error =
+                    "The number of jobs must be a whole number from 1 to " + juce::String (maximumJobs) + ": " + value;
+                return false;
+            }
+        }
         else if (option == "--export-ir")
         {
             options.mode = Mode::exportIr;
@@ -110,12 +162,21 @@ namespace
             case Mode::render:
                 if (positionals.size() != 2)
                 {
-                    error = positionals.size() > 2 ? "Unexpected argument: " + positionals[2]
-                                                   : juce::String ("Expected an input and an output file (see --help)");
+                    error = positionals.size() > 2
+                                ? "Several inputs need --out-dir DIR (unexpected argument: " + positionals[2] + ")"
+                                : juce::String ("Expected an input and an output file (see --help)");
                     return false;
                 }
                 options.input = positionals[0];
                 options.output = positionals[1];
+                return true;
+            case Mode::batch:
+                if (positionals.isEmpty())
+                {
+                    error = "Expected input files before --out-dir";
+                    return false;
+                }
+                options.inputs = positionals;
                 return true;
             case Mode::demo:
                 return expectOutputOnly ("--demo");
@@ -185,6 +246,8 @@ bool parseCommandLine (const juce::StringArray& arguments, Options& options, juc
             options.mode = Mode::listIrs;
             ++modeCount;
         }
+        else if (argument == "--loudness")
+            options.loudness = true;
         else if (argument == "--quiet" || argument == "-q")
             options.quiet = true;
         else
@@ -206,6 +269,20 @@ bool parseCommandLine (const juce::StringArray& arguments, Options& options, juc
         error = "Use only one of --preset, --preset-file and --state";
         return false;
     }
+    if (options.outDir.isNotEmpty())
+    {
+        if (options.mode != Mode::render)
+        {
+            error = "--out-dir goes with input files: cindral-render IN... --out-dir DIR";
+            return false;
+        }
+        options.mode = Mode::batch;
+    }
+    else if (options.jobs > 0)
+    {
+        error = "--jobs goes with --out-dir";
+        return false;
+    }
     return checkPositionals (positionals, options, error);
 }
 
@@ -215,6 +292,9 @@ juce::String helpText()
 
 Usage:
   cindral-render IN OUT [options]        render a WAV, AIFF or FLAC file (mono or stereo in, stereo out)
+  cindral-render IN... --out-dir DIR [--jobs N] [options]
+                                         render many files with the same settings into DIR, each as
+                                         DIR/NAME.wav (NAME.flac for a FLAC input), N at a time
   cindral-render --demo OUT [options]    render a built-in guitar phrase (7 s, mono, 48000 Hz)
   cindral-render --list-presets          list the factory and user presets (index, name, category)
   cindral-render --list-irs              list the 25 impulse-response choices of IR A and IR B
@@ -236,14 +316,21 @@ Processing and output:
   --block N              block size in samples, 1 to 65536 (default 512)
   --rate R               processing rate in Hz for --demo and --export-ir (default 48000); a file
                          input is always processed at its own rate
+  --tail SECONDS|auto    keep rendering after the input ends, silence in, so reverbs and long spaces
+                         ring out (0 to 600 s); auto takes the processor's tail, at most 10 s
+  --loudness             print the output's integrated loudness (LUFS), loudness range (LU) and true
+                         peak (dBTP), also with --quiet
+  --jobs N               with --out-dir: files rendered at once, 1 to 256 (default: one per core)
   --quiet, -q            print nothing but errors (no progress bar)
   --help, -h             show this text
 
 The output lines up with the input sample for sample (the processor's latency is compensated) and
-has the input's length. OUT ending in .wav is written as 24-bit WAV, .flac as 24-bit FLAC;
+has the input's length, plus the tail when --tail is given. OUT ending in .wav is written as 24-bit WAV, .flac as 24-bit FLAC;
 --export-ir writes 32-bit float WAV (or 24-bit FLAC). An existing OUT is replaced only when the
 whole file has been written. Parameter IDs are those of the plug-in (inGain ... output, bypass).
-Exit status: 0 on success, 1 when the work fails, 2 for a command line that cannot be used.
+In a batch a file that fails is reported by name and the others go on.
+Exit status: 0 on success, 1 when the work fails (in a batch: any file), 2 for a command line that
+cannot be used.
 )";
 }
 } // namespace cindral::render

@@ -11,6 +11,7 @@ enum class Mode
 {
     help,
     render,
+    batch, // several inputs into --out-dir
     demo,
     listPresets,
     listIrs,
@@ -33,6 +34,14 @@ struct Options
     juce::String irFileA;
     juce::String irFileB;
 
+    juce::StringArray inputs; // batch
+    juce::String outDir;
+    int jobs = 0; // 0: one per core
+
+    bool tailAutomatic = false;
+    double tailSeconds = 0.0;
+    bool loudness = false;
+
     int blockSize = 512;
     double sampleRate = 48000.0;
     bool sampleRateGiven = false;
@@ -44,6 +53,7 @@ struct Options
 };
 
 constexpr int maximumBlockSize = 65536;
+constexpr int maximumJobs = 256;
 
 // Reads the arguments after the program name. False with a message for
 // anything that does not make a complete command.

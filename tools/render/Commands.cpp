@@ -2,10 +2,12 @@
 
 #include "tools/render/AudioSink.h"
 #include "tools/render/AudioSource.h"
+#include "tools/render/Batch.h"
 #include "tools/render/CommandLine.h"
 #include "tools/render/DemoPhrase.h"
 #include "tools/render/FactoryIrExport.h"
 #include "tools/render/Listing.h"
+#include "tools/render/LoudnessMeter.h"
 #include "tools/render/ParameterText.h"
 #include "tools/render/ProcessorSetup.h"
 #include "tools/render/ProgressBar.h"
@@ -15,6 +17,7 @@
 #include "ir/Catalogue.h"
 
 #include <cmath>
+#include <thread>
 
 namespace cindral::render
 {
@@ -59,6 +62,8 @@ namespace
                 case Mode::render:
                 case Mode::demo:
                     return render();
+                case Mode::batch:
+                    return batch();
             }
             return exitFailure;
         }
@@ -83,17 +88,22 @@ namespace
             return *instance;
         }
 
-        bool configure()
+        Tail tail() const { return { options.tailAutomatic, options.tailSeconds }; }
+
+        bool configure() { return configure (processor(), true); }
+
+        bool configure (CindralProcessor& target, bool showNotes)
         {
             juce::StringArray notes;
             juce::String error;
-            if (!configureProcessor (processor(), options, notes, error))
+            if (!configureProcessor (target, options, notes, error))
             {
                 fail (error);
                 return false;
             }
-            for (const auto& text : notes)
-                note ("Note: " + text);
+            if (showNotes)
+                for (const auto& text : notes)
+                    note ("Note: " + text);
             return true;
         }
 
@@ -194,20 +204,98 @@ namespace
             if (sink == nullptr)
                 return fail (error);
 
+            LoudnessMeter meter (source->sampleRate(), 2, sink.get());
+            SampleSink& destination = options.loudness ? static_cast<SampleSink&> (meter) : *sink;
             RenderResult result;
             {
                 const double seconds = static_cast<double> (source->lengthInSamples()) / source->sampleRate();
                 ProgressBar bar (err, !options.quiet && seconds > 1.0 && options.progressAllowed);
                 if (!renderThroughProcessor (
-                        processor(), *source, options.blockSize, *sink, [&bar] (double done) { bar.update (done); },
-                        result, error))
+                        processor(), *source, options.blockSize, destination,
+                        [&bar] (double done) { bar.update (done); }, result, error, tail()))
                     return fail (error);
             }
             if (!sink->commit (error))
                 return fail (error);
 
             report (target, *source, *sink, result);
+            if (options.loudness)
+                out << "Loudness: " << loudnessText (meter.result()) << "\n";
             return exitSuccess;
+        }
+
+        // Every input into the output folder, one processor per worker thread.
+        int batch()
+        {
+            const auto folder = resolve (options.outDir);
+            if (!folder.isDirectory())
+                return fail ("The output folder does not exist: " + folder.getFullPathName());
+
+            std::vector<BatchFile> files;
+            juce::String error;
+            if (!planBatch (options.inputs, folder, files, error))
+                return fail (error, exitUsage);
+
+            const int cores = static_cast<int> (std::max (1u, std::thread::hardware_concurrency()));
+            const auto workers = static_cast<size_t> (
+                std::min (options.jobs > 0 ? options.jobs : cores, static_cast<int> (files.size())));
+            std::vector<std::unique_ptr<CindralProcessor>> processors;
+            for (size_t w = 0; w < workers; ++w)
+            {
+                processors.push_back (std::make_unique<CindralProcessor>());
+                if (!configure (*processors.back(), w == 0))
+                    return exitFailure;
+            }
+
+            BatchSettings settings;
+            settings.blockSize = options.blockSize;
+            settings.tail = tail();
+            settings.measureLoudness = options.loudness;
+
+            int failed = 0;
+            ProgressBar bar (err, !options.quiet && options.progressAllowed);
+            const auto outcomes = renderBatch (
+                files, processors, settings, [&bar] (double done) { bar.update (done); },
+                [&] (size_t index, const BatchOutcome& outcome)
+                {
+                    if (outcome.succeeded)
+                        return;
+                    ++failed;
+                    bar.finish();
+                    err << "cindral-render: " << files[index].input.getFileName() << ": " << outcome.error << "\n";
+                });
+            bar.finish();
+
+            for (size_t index = 0; index < files.size(); ++index)
+                reportBatchFile (files[index], outcomes[index]);
+            if (failed > 0)
+            {
+                err << "cindral-render: " << failed << " of " << files.size() << " files failed\n";
+                return exitFailure;
+            }
+            if (!options.quiet)
+                out << "Rendered " << files.size() << (files.size() == 1 ? " file" : " files") << " into "
+                    << folder.getFullPathName() << "\n";
+            return exitSuccess;
+        }
+
+        void reportBatchFile (const BatchFile& file, const BatchOutcome& outcome)
+        {
+            if (!outcome.succeeded)
+                return;
+            if (outcome.clippedSamples > 0)
+                note ("Warning: " + file.output.getFileName() + ": " + juce::String (outcome.clippedSamples) +
+                      " samples went past full scale (peak +" +
+                      juce::String (juce::Decibels::gainToDecibels (outcome.peak), 1) + " dBFS) and were clipped");
+            const double seconds = static_cast<double> (outcome.render.samplesWritten) / outcome.sampleRate;
+            if (!options.quiet)
+                out << "Wrote " << file.output.getFullPathName() << " (" << juce::String (seconds, 2) << " s)";
+            else if (options.loudness)
+                out << file.output.getFileName();
+            if (options.loudness)
+                out << ": " << loudnessText (outcome.loudness);
+            if (!options.quiet || options.loudness)
+                out << "\n";
         }
 
         void report (const juce::File& target, const SampleSource& source, const AudioFileSink& sink,
@@ -227,9 +315,14 @@ namespace
                                                         : juce::String ("the default preset"))
                     << ": " << target.getFullPathName() << "\n";
             else
-                out << "Wrote " << target.getFullPathName() << " (" << juce::String (seconds, 2) << " s, stereo, "
-                    << rateText (source.sampleRate()) << " Hz, 24-bit; latency of " << result.latencySamples
-                    << " samples compensated)\n";
+                out << "Wrote " << target.getFullPathName() << " (" << juce::String (seconds, 2) << " s"
+                    << (result.tailSamples > 0
+                            ? juce::String (" with a ") +
+                                  juce::String (static_cast<double> (result.tailSamples) / source.sampleRate(), 2) +
+                                  " s tail"
+                            : juce::String())
+                    << ", stereo, " << rateText (source.sampleRate()) << " Hz, 24-bit; latency of "
+                    << result.latencySamples << " samples compensated)\n";
         }
 
         const Options& options;

@@ -1,41 +1,50 @@
 #include "tools/render/Render.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace cindral::render
 {
 namespace
 {
-    bool useLayoutFor (juce::AudioProcessor& processor, int inputChannels)
+    juce::int64 tailSamplesFor (const CindralProcessor& processor, const Tail& tail, double rate)
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (inputChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
-        layout.outputBuses.add (juce::AudioChannelSet::stereo());
-        return processor.setBusesLayout (layout);
+        const double seconds =
+            tail.automatic ? std::min (processor.getTailLengthSeconds(), maximumAutomaticTailSeconds) : tail.seconds;
+        return static_cast<juce::int64> (std::ceil (std::clamp (seconds, 0.0, maximumTailSeconds) * rate));
     }
 } // namespace
 
-bool renderThroughProcessor (CindralProcessor& processor, SampleSource& source, int blockSize, SampleSink& sink,
-                             const ProgressFunction& progress, RenderResult& result, juce::String& error)
+bool prepareForSource (CindralProcessor& processor, int numChannels, double sampleRate, int blockSize,
+                       juce::String& error)
 {
-    if (!useLayoutFor (processor, source.numChannels()))
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    if (!processor.setBusesLayout (layout))
     {
-        error = "The processor does not accept " + juce::String (source.numChannels()) + " input channels";
+        error = "The processor does not accept " + juce::String (numChannels) + " input channels";
         return false;
     }
-
-    const double rate = source.sampleRate();
     processor.setNonRealtime (true);
-    processor.setRateAndBufferSizeDetails (rate, blockSize);
-    processor.prepareToPlay (rate, blockSize);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+    return true;
+}
+
+bool renderPrepared (CindralProcessor& processor, SampleSource& source, int blockSize, const Tail& tail,
+                     SampleSink& sink, const ProgressFunction& progress, RenderResult& result, juce::String& error)
+{
+    processor.reset();
 
     const int latency = processor.getLatencySamples();
     const juce::int64 length = source.lengthInSamples();
-    const juce::int64 total = length + latency;
+    const juce::int64 tailSamples = tailSamplesFor (processor, tail, source.sampleRate());
+    const juce::int64 total = length + tailSamples + latency;
 
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
-    result = RenderResult{ latency, 0 };
+    result = RenderResult{ latency, 0, tailSamples };
 
     for (juce::int64 position = 0; position < total;)
     {
@@ -47,7 +56,6 @@ bool renderThroughProcessor (CindralProcessor& processor, SampleSource& source, 
         if (fromSource > 0 && !source.read (block, position, fromSource))
         {
             error = "The input could not be read";
-            processor.releaseResources();
             return false;
         }
 
@@ -58,7 +66,6 @@ bool renderThroughProcessor (CindralProcessor& processor, SampleSource& source, 
         if (!sink.write (block, skip, n - skip))
         {
             error = "The output could not be written";
-            processor.releaseResources();
             return false;
         }
         result.samplesWritten += n - skip;
@@ -67,8 +74,17 @@ bool renderThroughProcessor (CindralProcessor& processor, SampleSource& source, 
         if (progress)
             progress (static_cast<double> (position) / static_cast<double> (total));
     }
-
-    processor.releaseResources();
     return true;
+}
+
+bool renderThroughProcessor (CindralProcessor& processor, SampleSource& source, int blockSize, SampleSink& sink,
+                             const ProgressFunction& progress, RenderResult& result, juce::String& error,
+                             const Tail& tail)
+{
+    if (!prepareForSource (processor, source.numChannels(), source.sampleRate(), blockSize, error))
+        return false;
+    const bool rendered = renderPrepared (processor, source, blockSize, tail, sink, progress, result, error);
+    processor.releaseResources();
+    return rendered;
 }
 } // namespace cindral::render
