@@ -26,11 +26,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
 # Debian 12 names. Linked: FFTW single precision, the codecs, expat, libsndfile, image and font
-# libraries, ALSA (Standalone). Loaded at run time by the GUI: the X11
+# libraries, ALSA (Standalone), libebur128 (cindral-render). Loaded at run time by the GUI: the X11
 # libraries. Read by the editor: the URW base-35 fonts.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libc6, libstdc++6, libgcc-s1, libfftw3-single3, libflac12, libogg0, libvorbis0a, libvorbisenc2, libvorbisfile3, "
-    "libexpat1, libsndfile1, libfreetype6, libpng16-16, libjpeg62-turbo, zlib1g, libasound2, "
+    "libexpat1, libsndfile1, libebur128-1, libfreetype6, libpng16-16, libjpeg62-turbo, zlib1g, libasound2, "
     "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1, fonts-urw-base35")
 string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DEPENDS "${CPACK_DEBIAN_PACKAGE_DEPENDS}")
 include(CPack)
