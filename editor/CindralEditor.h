@@ -64,6 +64,7 @@ public:
     ui::InputPanel& getInputPanel() noexcept { return inputPanel; }
     ui::IrPanel& getIrPanel() noexcept { return irPanel; }
     ui::OutputPanel& getOutputPanel() noexcept { return outputPanel; }
+    juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
 
     // Every component of a panel, the editor's own members included.
     std::vector<juce::Component*> panelComponents (int index) const;
@@ -96,6 +97,9 @@ private:
 
     std::unique_ptr<MorphBar> morphBar;
     std::unique_ptr<StatusView> statusView;
+
+    // Shows the tooltips that controls and preset rows set; inside the editor, as a plug-in window needs.
+    juce::TooltipWindow tooltipWindow{ this, 700 };
 
     int shownPanel = -1;
     juce::ComponentBoundsConstrainer sizeLimits;

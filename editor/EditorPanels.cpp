@@ -133,7 +133,7 @@ EqPanel::EqPanel (juce::AudioProcessorValueTreeState& treeState)
 void EqPanel::layout()
 {
     eqGraph.setBounds (28, 152, 968, 270);
-    layoutKnobGrid (eqKnobs, 27, 436, 80, 0, 12, 82, 120);
+    layoutKnobGrid (eqKnobs, 28, 436, 80, 0, 12, 80, 120);
 }
 
 OutputPanel::OutputPanel (juce::AudioProcessorValueTreeState& treeState)

@@ -339,8 +339,9 @@ void IrSlotCard::paint (juce::Graphics& g)
     }
 
     g.setColour (palette::textSecondary.withAlpha (static_cast<juce::uint8> (217)));
-    qrl::tarn::drawTrackedText (g, info.toUpperCase(), infoArea,
-                                qrl::tarn::withTracking (qrl::tarn::serifFont (9.0f), 0.16f),
-                                juce::Justification::centredLeft);
+    // A long file name or a load error takes a second line rather than shrinking.
+    qrl::tarn::drawTrackedLines (g, info.toUpperCase(), infoArea,
+                                 qrl::tarn::withTracking (qrl::tarn::serifFont (9.0f), 0.16f),
+                                 juce::Justification::centredLeft, 2);
 }
 } // namespace cindral::ui

@@ -102,8 +102,8 @@ void CindralEditor::StatusView::paint (juce::Graphics& g)
         qrl::tarn::drawTrackedText (g, label.toUpperCase(), { 22.0f, y, labelWidth, rowHeight }, labelFont,
                                     juce::Justification::centredLeft);
         g.setColour (palette::textPrimary.withAlpha (static_cast<juce::uint8> (230)));
-        qrl::tarn::drawTrackedText (g, value, { 22.0f + labelWidth, y, contentWidth - labelWidth, rowHeight },
-                                    valueFont, juce::Justification::centredLeft);
+        qrl::tarn::drawTrackedLines (g, value, { 22.0f + labelWidth, y, contentWidth - labelWidth, rowHeight },
+                                     valueFont, juce::Justification::centredLeft, 2);
         y += rowHeight;
     }
 }

@@ -13,6 +13,7 @@ namespace
     constexpr float rotaryStart = 3.9269908f; // 5 pi / 4: seven o'clock
     constexpr float rotaryEnd = 8.6393798f;   // 11 pi / 4: five o'clock
     constexpr int captionBand = 17;
+    constexpr float captionMargin = 5.0f;
 } // namespace
 
 TarnlightRotaryKnob::TarnlightRotaryKnob (juce::AudioProcessorValueTreeState& state, const char* parameterID,
@@ -39,8 +40,10 @@ TarnlightRotaryKnob::TarnlightRotaryKnob (juce::AudioProcessorValueTreeState& st
 void TarnlightRotaryKnob::paint (juce::Graphics& g)
 {
     g.setColour (palette::textPrimary.withAlpha (isEnabled() ? 0.86f : 0.4f));
+    // A margin on each side keeps the captions of knobs packed edge to edge apart.
     drawTrackedText (g, caption,
-                     { 0.0f, 0.0f, static_cast<float> (getWidth()), static_cast<float> (std::min (getHeight(), 14)) },
+                     { captionMargin, 0.0f, std::max (0.0f, static_cast<float> (getWidth()) - 2.0f * captionMargin),
+                       static_cast<float> (std::min (getHeight(), 14)) },
                      withTracking (serifFont (11.5f), 0.32f), juce::Justification::centred);
 }
 

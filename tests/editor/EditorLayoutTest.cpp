@@ -51,12 +51,42 @@ TEST_F (EditorLayout, OpensAtItsFixedSizeWithTheShellTexts)
     EXPECT_TRUE (editor.getPresetUi().bar().isVisible());
     EXPECT_FALSE (editor.getPresetUi().browser().isVisible());
 
-    // The browser lies above everything but the corner resizer.
+    // The browser lies above everything but the corner resizer and the tooltips.
     const auto& children = editor.getChildren();
-    ASSERT_GE (children.size(), 2);
-    EXPECT_NE (dynamic_cast<juce::ResizableCornerComponent*> (children.getLast()), nullptr);
-    EXPECT_EQ (children[children.size() - 2], &editor.getPresetUi().browser());
+    const auto browserAt = children.indexOf (&editor.getPresetUi().browser());
+    ASSERT_GE (browserAt, 0);
+    for (auto i = browserAt + 1; i < children.size(); ++i)
+        EXPECT_TRUE (children[i] == &editor.getTooltipWindow() ||
+                     dynamic_cast<juce::ResizableCornerComponent*> (children[i]) != nullptr);
     EXPECT_TRUE (processor.hasEditor());
+}
+
+// The editor carries its own tooltip window, so the tips that preset rows and
+// controls set are shown inside the plug-in window.
+TEST_F (EditorLayout, OwnsATooltipWindowThatFindsThePresetRowsTips)
+{
+    auto& editor = open();
+    auto& tips = editor.getTooltipWindow();
+    EXPECT_EQ (tips.getParentComponent(), &editor);
+
+    editor.getPresetUi().toggleBrowser();
+    std::function<juce::Component*(juce::Component&)> firstWithTip = [&] (juce::Component& parent) -> juce::Component*
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (child);
+                client != nullptr && client->getTooltip().isNotEmpty())
+                return child;
+            if (auto* found = firstWithTip (*child))
+                return found;
+        }
+        return nullptr;
+    };
+    auto* row = firstWithTip (editor.getPresetUi().browser());
+    ASSERT_NE (row, nullptr);
+    const auto& first = processor.presetManager()->entries().front();
+    EXPECT_EQ (dynamic_cast<juce::TooltipClient*> (row)->getTooltip(), first.name);
+    EXPECT_TRUE (tips.isAlwaysOnTop());
 }
 
 TEST_F (EditorLayout, ComponentsSitWhereTheLayoutPutsThem)
@@ -76,7 +106,7 @@ TEST_F (EditorLayout, ComponentsSitWhereTheLayoutPutsThem)
         { &editor.getIrPanel().cardB, { 622, 150, 374, 318 } },
         { &editor.getMorphBar(), { 414, 326, 196, 30 } },
         { editor.controlFor ("irLength"), { 835, 476, 124, 96 } },
-        { editor.controlFor ("eqLpf"), { 907, 436, 82, 120 } },
+        { editor.controlFor ("eqLpf"), { 908, 436, 80, 120 } },
         { &editor.getOutputPanel().outputMeter, { 60, 160, 36, 392 } },
         { &editor.getStatusView(), { 370, 152, 626, 408 } },
     };

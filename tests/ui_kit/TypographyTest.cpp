@@ -72,15 +72,16 @@ TEST (TrackedText, TooWideCaptionShrinksToFitExactly)
 {
     const juce::String caption{ "EXPERIMENTAL GUITAR PROCESSOR" };
     const auto font = withTracking (serifFont (14.0f), 0.27f);
-    const juce::Rectangle<float> area{ 20.0f, 10.0f, 120.0f, 20.0f };
+    const juce::Rectangle<float> area{ 20.0f, 10.0f, 240.0f, 20.0f };
     ASSERT_GT (trackedTextWidth (caption, font), area.getWidth());
 
     const auto fitted = fitTrackedFont (caption, area.getWidth(), font);
     EXPECT_LT (fitted.getHeight(), font.getHeight());
+    EXPECT_GT (fitted.getHeight(), readableTextHeight);
     EXPECT_NEAR (trackedTextWidth (caption, fitted), area.getWidth(), 0.01f);
     EXPECT_FLOAT_EQ (fitted.getExtraKerningFactor(), 0.27f);
 
-    juce::Image image (juce::Image::ARGB, 160, 40, true);
+    juce::Image image (juce::Image::ARGB, 280, 40, true);
     {
         juce::Graphics g (image);
         g.fillAll (juce::Colours::black);
@@ -90,8 +91,58 @@ TEST (TrackedText, TooWideCaptionShrinksToFitExactly)
     const auto [first, last] = inkColumns (image, juce::Colours::black);
     EXPECT_GE (first, 19);
     EXPECT_LE (first, 23);
-    EXPECT_LE (last, 141);
-    EXPECT_GE (last, 136);
+    EXPECT_LE (last, 261);
+    EXPECT_GE (last, 256);
+}
+
+// Past the floor, text stays at the floor: first its tracking tightens, then
+// it is cut and closed with an ellipsis; a font set below the floor is raised.
+TEST (TrackedText, NeverShrinksBelowTheReadableFloor)
+{
+    const auto ellipsis = juce::String::charToString (static_cast<juce::juce_wchar> (0x2026));
+    const juce::String caption{ "EXPERIMENTAL GUITAR PROCESSOR" };
+    const auto font = withTracking (serifFont (14.0f), 0.27f);
+    const auto atFloor = [&] (float tracking) { return withTracking (serifFont (readableTextHeight), tracking); };
+    // Widths where the caption just fits at the floor with tightened tracking, and where it cannot fit at all.
+    const auto tightened = trackedTextWidth (caption, atFloor (0.1f));
+    const auto hopeless = trackedTextWidth (caption, atFloor (tightestTracking)) * 0.6f;
+
+    const auto fitted = fitTrackedFont (caption, tightened, font);
+    EXPECT_FLOAT_EQ (fitted.getHeight(), readableTextHeight);
+    EXPECT_NEAR (fitted.getExtraKerningFactor(), 0.1f, 1e-3f);
+    EXPECT_NEAR (trackedTextWidth (caption, fitted), tightened, 0.05f);
+    EXPECT_EQ (elideTrackedText (caption, tightened, fitted), caption);
+
+    const auto squeezed = fitTrackedFont (caption, hopeless, font);
+    EXPECT_FLOAT_EQ (squeezed.getHeight(), readableTextHeight);
+    EXPECT_FLOAT_EQ (squeezed.getExtraKerningFactor(), tightestTracking);
+    const auto elided = elideTrackedText (caption, hopeless, squeezed);
+    EXPECT_TRUE (elided.endsWith (ellipsis));
+    EXPECT_TRUE (caption.startsWith (elided.dropLastCharacters (1).trimEnd()));
+    EXPECT_LE (trackedTextWidth (elided, squeezed), hopeless + 0.01f);
+    EXPECT_EQ (elideTrackedText (caption, 0.0f, squeezed), ellipsis);
+
+    EXPECT_FLOAT_EQ (fitTrackedFont ("USER", 100.0f, serifFont (8.5f)).getHeight(), readableTextHeight);
+}
+
+TEST (TrackedText, LongTextWrapsOntoTheLinesItMayUse)
+{
+    const juce::String text{ "TAKE 12.WAV: NOT A SUPPORTED AUDIO FILE (USE WAV, AIFF OR FLAC)" };
+    const auto font = withTracking (serifFont (9.0f), 0.16f);
+    const auto width = trackedTextWidth (text, font) * 0.6f;
+
+    const auto two = wrapTrackedText (text, width, font, 2);
+    ASSERT_EQ (two.size(), 2);
+    EXPECT_EQ (two.joinIntoString (" "), text);
+    for (const auto& line : two)
+        EXPECT_LE (trackedTextWidth (line, font), width + 0.01f);
+
+    // One line allowed, or too little room for three: the rest is elided.
+    EXPECT_EQ (wrapTrackedText (text, width, font, 1), juce::StringArray (text));
+    const auto narrow = wrapTrackedText (text, width * 0.4f, font, 2);
+    ASSERT_EQ (narrow.size(), 2);
+    EXPECT_TRUE (narrow[1].endsWithChar (static_cast<juce::juce_wchar> (0x2026)));
+    EXPECT_EQ (wrapTrackedText ("SHORT", width, font, 2), juce::StringArray ("SHORT"));
 }
 
 TEST (TrackedText, TextThatFitsKeepsItsSizeAndHonoursJustification)
