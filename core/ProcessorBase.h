@@ -53,6 +53,10 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
 
+    // What editors remember between openings (browser view, chooser folders): lives as long as the
+    // processor and is never written into the plug-in state. Message thread.
+    juce::ValueTree editorSession{ "EditorSession" };
+
 protected:
     void initialisePresets (const juce::String& productName, std::vector<presets::FactoryPreset> factory,
                             presets::Hooks hooks, juce::File userFolder);

@@ -123,6 +123,11 @@ void ChainStrip::paintTile (juce::Graphics& g, int index) const
         qrl::tarn::withTracking (qrl::tarn::serifFont (9.0f), 0.12f), juce::Justification::centredLeft);
 
     const juce::Point<float> power (x + c - 13.0f, 13.0f);
+    if (index == hoveredSwitch)
+    {
+        g.setColour (palette::accentLight.withAlpha (byte (150)));
+        g.drawEllipse (juce::Rectangle<float> (19.0f, 19.0f).withCentre (power), 1.0f);
+    }
     if (stage.active)
     {
         g.setColour (palette::accent.withAlpha (byte (64)));
@@ -176,17 +181,24 @@ void ChainStrip::mouseDown (const juce::MouseEvent& event)
 
 void ChainStrip::mouseMove (const juce::MouseEvent& event)
 {
-    const auto now = tileAt (event.position);
-    if (now != hovered)
+    const auto tile = tileAt (event.position);
+    const auto powerSwitch = switchAt (event.position);
+    setMouseCursor (tile >= 0 ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    if (tile != hovered || powerSwitch != hoveredSwitch)
     {
-        hovered = now;
+        hovered = tile;
+        hoveredSwitch = powerSwitch;
         repaint();
     }
 }
 
 void ChainStrip::mouseExit (const juce::MouseEvent&)
 {
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    if (hovered < 0 && hoveredSwitch < 0)
+        return;
     hovered = -1;
+    hoveredSwitch = -1;
     repaint();
 }
 } // namespace cindral::ui

@@ -39,6 +39,7 @@ public:
     void setStage (int index, const StageRecord& record);
     const StageRecord& getStage (int index) const;
     int getHovered() const noexcept { return hovered; }
+    int getHoveredSwitch() const noexcept { return hoveredSwitch; }
 
     // Tile geometry for a strip of this width.
     float tileWidth() const noexcept;
@@ -60,6 +61,7 @@ private:
 
     std::array<StageRecord, numStages> stages;
     int hovered = -1;
+    int hoveredSwitch = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainStrip)
 };

@@ -26,7 +26,7 @@ CindralEditor::CindralEditor (CindralProcessor& owner)
     : qrl::tarn::TarnlightEditor (owner, "Cindral", "Experimental Guitar Processor", "1.0.0")
     , processor (owner)
     , state (owner.parameters)
-    , presetUi (managerOf (owner))
+    , presetUi (managerOf (owner), owner.editorSession)
     , bypassSwitch (owner.parameters, "bypass", "Bypass")
     , headerTools (owner)
     , inputPanel (owner.parameters, gateHistory)
@@ -43,6 +43,9 @@ CindralEditor::CindralEditor (CindralProcessor& owner)
     getHeader().repaint();
     morphBar = std::make_unique<MorphBar>();
     statusView = std::make_unique<StatusView> (owner);
+
+    irPanel.cardA.rememberFolderIn (owner.editorSession);
+    irPanel.cardB.rememberFolderIn (owner.editorSession);
 
     chainStrip.onSelect = [this] (int stage) { showPanel (stage); };
     chainStrip.onToggle = [this] (int stage) { toggleStage (stage); };

@@ -55,6 +55,8 @@ namespace
         return folder.isDirectory() ? folder : juce::File();
     }
 
+    juce::Identifier folderProperty (int slot) { return slot == 0 ? "irChooserFolderA" : "irChooserFolderB"; }
+
     void addChoice (juce::ComboBox& box, int choice)
     {
         if (const auto* entry = ir::catalogueEntry (ir::catalogueIndexForChoice (choice)))
@@ -157,10 +159,12 @@ void IrSlotCard::refresh()
     }
     else
     {
-        newInfo = "BUILDING...";
+        // Nothing is built before the processor has a sample rate (a Standalone app without a device).
+        newInfo = library.hasSampleRate() ? "BUILDING..." : "NO AUDIO DEVICE RUNNING";
     }
 
-    if (errorText.isNotEmpty() && clock() < errorUntil)
+    // Unsigned difference: right across the clock's wrap.
+    if (errorText.isNotEmpty() && clock() - errorShownAt < static_cast<juce::uint32> (errorMilliseconds))
     {
         newInfo = errorText.toUpperCase();
         newWarning = true;
@@ -190,11 +194,12 @@ void IrSlotCard::selectFamily (int family)
             qrl::tarn::setParameterPlain (state, choiceParameter, static_cast<float> (ir::userChoiceIndex));
         else
             chooseFile();
-        return;
     }
-    if (irFamilyOfChoice (currentChoice()) == family)
-        return;
-    qrl::tarn::setParameterPlain (state, choiceParameter, static_cast<float> (6 * family));
+    else if (irFamilyOfChoice (currentChoice()) != family)
+    {
+        qrl::tarn::setParameterPlain (state, choiceParameter, static_cast<float> (6 * family));
+    }
+    refresh(); // the picker, badge and info follow the click now, not on the next poll
 }
 
 void IrSlotCard::listChanged()
@@ -204,6 +209,7 @@ void IrSlotCard::listChanged()
     const auto id = list.getSelectedId();
     if (id > 0)
         qrl::tarn::setParameterPlain (state, choiceParameter, static_cast<float> (id - 1));
+    refresh();
 }
 
 void IrSlotCard::chooseFile()
@@ -227,9 +233,19 @@ void IrSlotCard::chooseFile()
                                  [onChosen] (const juce::FileChooser& chooser) { onChosen (chooser.getResult()); });
 }
 
+void IrSlotCard::rememberFolderIn (juce::ValueTree session)
+{
+    folderMemory = session;
+    const juce::File kept (folderMemory.getProperty (folderProperty (slot)).toString());
+    if (juce::File::isAbsolutePath (kept.getFullPathName()) && kept.isDirectory())
+        lastFolder = kept;
+}
+
 void IrSlotCard::fileChosen (const juce::File& file)
 {
     lastFolder = file.getParentDirectory();
+    if (folderMemory.isValid())
+        folderMemory.setProperty (folderProperty (slot), lastFolder.getFullPathName(), nullptr);
     juce::String error;
     if (load != nullptr && load (slot, file, error))
     {
@@ -238,7 +254,7 @@ void IrSlotCard::fileChosen (const juce::File& file)
     else
     {
         errorText = file.getFileName() + ": " + error;
-        errorUntil = clock() + static_cast<juce::uint32> (errorMilliseconds);
+        errorShownAt = clock();
     }
     refresh();
 }
@@ -250,6 +266,7 @@ void IrSlotCard::step (int direction)
     {
         qrl::tarn::setParameterPlain (state, choiceParameter,
                                       static_cast<float> (steppedFactoryChoice (choice, direction)));
+        refresh();
         return;
     }
 

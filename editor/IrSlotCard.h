@@ -27,7 +27,8 @@ public:
     // Presents a file chooser starting in startFolder; onChosen is not called when nothing was chosen.
     using ChooserFunction =
         std::function<void (const juce::File& startFolder, std::function<void (const juce::File&)> onChosen)>;
-    // The millisecond clock the load error's six seconds are counted on.
+    // The millisecond clock the load error's six seconds are counted on. It may
+    // wrap: only differences of its readings are used.
     using Clock = std::function<juce::uint32()>;
 
     static constexpr int errorMilliseconds = 6000;
@@ -37,6 +38,9 @@ public:
 
     // Brings the picker, the list, the badge, the info line and the view's dimming up to date.
     void refresh();
+    // Keeps the chooser's last folder in session (and starts from the one kept
+    // there), so that it outlives the card.
+    void rememberFolderIn (juce::ValueTree session);
     // Asks for a user file (asynchronously).
     void chooseFile();
     // What happens with a chosen file: hand it to the load callback, remember its folder, refresh.
@@ -99,7 +103,8 @@ private:
     juce::String badge, info;
     bool warning = false;
     juce::String errorText;
-    juce::uint32 errorUntil = 0;
+    juce::uint32 errorShownAt = 0;
+    juce::ValueTree folderMemory;
 
     int listFamily = -1;
     juce::String listUserName;

@@ -55,6 +55,9 @@ public:
     // false after 20000 ms.
     bool waitUntilIdle();
 
+    // Any thread: whether a sample rate has been set (nothing is built before).
+    bool hasSampleRate() const noexcept { return engineSampleRate.load() > 0.0; }
+
     // Any thread: the latest snapshot of a slot (clamped to 0..1); never null.
     std::shared_ptr<const Display> display (int slot) const;
 

@@ -46,8 +46,32 @@ namespace
 
 void PresetManager::refresh()
 {
+    if (listBuilt && userFolderFingerprint() == listedFingerprint)
+    {
+        loadFavourites();
+        return;
+    }
+    rescan();
+}
+
+// Names, sizes and modification times of the preset files: what refresh
+// compares before reading any of them again.
+juce::String PresetManager::userFolderFingerprint() const
+{
+    juce::StringArray lines;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        if (file.getFileName().endsWithIgnoreCase (".tlpreset"))
+            lines.add (file.getFileName() + "|" + juce::String (file.getSize()) + "|" +
+                       juce::String (file.getLastModificationTime().toMilliseconds()));
+    lines.sort (false);
+    return lines.joinIntoString ("\n");
+}
+
+void PresetManager::rescan()
+{
     listed.clear();
     listBuilt = true;
+    listedFingerprint = userFolderFingerprint();
 
     for (size_t i = 0; i < factory.size(); ++i)
     {

@@ -33,7 +33,8 @@ public:
     // A file name (without extension) that is legal everywhere for a preset called `name`.
     static juce::String safeFileName (const juce::String& name);
 
-    // Listing.
+    // Listing. refresh reads the user folder again only when a preset file was
+    // added, removed or changed (name, size or modification time) since the last read.
     void refresh();
     const std::vector<PresetEntry>& entries();
     const PresetEntry* findEntry (const juce::String& key);
@@ -111,6 +112,9 @@ private:
 
     void loadFavourites();
     void saveFavourites();
+    // Reads every user preset file again.
+    void rescan();
+    juce::String userFolderFingerprint() const;
 
     juce::AudioProcessor& processor;
     juce::AudioProcessorValueTreeState& parameters;
@@ -121,6 +125,7 @@ private:
 
     std::vector<PresetEntry> listed;
     bool listBuilt = false;
+    juce::String listedFingerprint;
     juce::StringArray favouriteKeys;
 
     mutable juce::CriticalSection lock;

@@ -183,7 +183,7 @@ PresetResult PresetManager::saveTo (const PresetInfo& info, const juce::File& fi
     if (!writeTextFileAtomically (file, presetToText (stamped (captureCurrent (info))), error))
         return failure (PresetResult::writeFailed, error);
 
-    refresh();
+    rescan();
     const auto key = "user:" + file.getFileName();
     setCurrent (key, PresetKind::user, -1, info.name);
     captureBaseline();
@@ -281,7 +281,7 @@ PresetResult PresetManager::rename (const juce::String& key, const juce::String&
         }
     }
     writeToState();
-    refresh();
+    rescan();
     return { PresetResult::ok, {}, newKey };
 }
 
@@ -309,7 +309,7 @@ PresetResult PresetManager::remove (const juce::String& key)
             current = CurrentPreset();
     }
     writeToState();
-    refresh();
+    rescan();
     return { PresetResult::ok, {}, {} };
 }
 
@@ -335,7 +335,7 @@ PresetResult PresetManager::importPreset (const juce::File& file)
     if (!writeTextFileAtomically (target, presetToText (stamped (std::move (data))), error))
         return failure (PresetResult::writeFailed, error);
 
-    refresh();
+    rescan();
     auto result = load ("user:" + target.getFileName());
     if (!result.succeeded())
         return result;

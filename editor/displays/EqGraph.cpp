@@ -46,11 +46,20 @@ namespace
                                                         "eqHighGain", "eqLpf",     "eqMid2Freq", "eqMid2Gain",
                                                         "eqMid2Q" };
 
-    void sendPlain (juce::RangedAudioParameter& parameter, double plain)
+    // One classic wheel notch as JUCE reports it on Linux; smooth (high-resolution)
+    // wheels deliver it in parts.
+    constexpr float wheelNotch = 50.0f / 256.0f;
+
+    // Sends the value to the host only when it differs from what the parameter holds.
+    bool sendPlain (juce::RangedAudioParameter& parameter, double plain)
     {
         const auto& range = parameter.getNormalisableRange();
-        const auto clamped = juce::jlimit (range.start, range.end, static_cast<float> (plain));
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 (clamped));
+        const auto target = range.snapToLegalValue (juce::jlimit (range.start, range.end, static_cast<float> (plain)));
+        const auto normalised = parameter.convertTo0to1 (target);
+        if (juce::approximatelyEqual (normalised, parameter.getValue()))
+            return false;
+        parameter.setValueNotifyingHost (normalised);
+        return true;
     }
 
     void drawLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float alpha)
@@ -221,10 +230,11 @@ void EqGraph::mouseDrag (const juce::MouseEvent& event)
     if (drag < 0)
         return;
     const auto& h = handles[static_cast<size_t> (drag)];
-    sendPlain (*h.frequency, xToFrequency (event.position.x));
+    auto changed = sendPlain (*h.frequency, xToFrequency (event.position.x));
     if (h.gain != nullptr)
-        sendPlain (*h.gain, yToGain (event.position.y));
-    repaint();
+        changed = sendPlain (*h.gain, yToGain (event.position.y)) || changed;
+    if (changed)
+        repaint();
 }
 
 void EqGraph::mouseUp (const juce::MouseEvent&)
@@ -260,10 +270,24 @@ void EqGraph::mouseDoubleClick (const juce::MouseEvent& event)
 void EqGraph::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
     const auto hit = handleAt (event.position);
-    if (hit < 0 || handles[static_cast<size_t> (hit)].q == nullptr)
+    // A horizontal-only scroll says nothing about Q.
+    if (hit < 0 || handles[static_cast<size_t> (hit)].q == nullptr || !(std::abs (wheel.deltaY) > 0.0f))
         return;
+
+    // A classic wheel steps once per event; a smooth one once per notch's worth of movement.
+    int steps = wheel.deltaY > 0.0f ? 1 : -1;
+    if (wheel.isSmooth)
+    {
+        wheelRest = hit == wheelHandle ? wheelRest + wheel.deltaY : wheel.deltaY;
+        wheelHandle = hit;
+        steps = static_cast<int> (wheelRest / wheelNotch);
+        wheelRest -= static_cast<float> (steps) * wheelNotch;
+        if (steps == 0)
+            return;
+    }
+
     const auto q = plainValue (handles[static_cast<size_t> (hit)].q);
-    const auto next = wheel.deltaY > 0.0f ? q * wheelStep : q / wheelStep;
+    const auto next = q * std::pow (wheelStep, static_cast<float> (steps));
     qrl::tarn::setParameterPlain (state, handleIds[static_cast<size_t> (hit)].q,
                                   juce::jlimit (minimumQ, maximumQ, next));
     repaint();

@@ -74,6 +74,9 @@ private:
     int hover = -1;
     int drag = -1;
     juce::String lastSignature;
+    // A smooth wheel's movement not yet turned into Q steps, and the handle it was for.
+    float wheelRest = 0.0f;
+    int wheelHandle = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqGraph)
 };

@@ -114,13 +114,14 @@ void IrView::setDimmed (bool shouldBeDimmed) { dimmed = shouldBeDimmed; }
 
 std::uint64_t IrView::contentKey()
 {
-    return qrl::tarn::displayContentKey ({ static_cast<double> (library.completedBuilds()), dimmed ? 1.0 : 0.0 });
+    return qrl::tarn::displayContentKey (
+        { static_cast<double> (library.completedBuilds()), dimmed ? 1.0 : 0.0, library.hasSampleRate() ? 1.0 : 0.0 });
 }
 
-juce::String IrView::statusText (const IrLibrary::Display* display)
+juce::String IrView::statusText (const IrLibrary::Display* display, bool audioRunning)
 {
     if (display == nullptr || display->irIndex < 0)
-        return "Building...";
+        return audioRunning ? "Building..." : "No audio device running";
     switch (display->status)
     {
         case IrLibrary::Display::missing:
@@ -135,7 +136,7 @@ juce::String IrView::statusText (const IrLibrary::Display* display)
 }
 
 void IrView::drawDisplay (juce::Graphics& g, juce::Rectangle<float> bounds, const IrLibrary::Display* display,
-                          bool dimmed)
+                          bool dimmed, bool audioRunning)
 {
     qrl::tarn::drawPanel (g, bounds, 0.8f);
     const juce::Rectangle<float> area (10.0f, 12.0f, std::max (bounds.getWidth() - 20.0f, 0.0f),
@@ -152,7 +153,7 @@ void IrView::drawDisplay (juce::Graphics& g, juce::Rectangle<float> bounds, cons
     }
 
     g.setColour (palette::textSecondary.withAlpha (static_cast<juce::uint8> (0xCC)));
-    qrl::tarn::drawTrackedText (g, statusText (display), area,
+    qrl::tarn::drawTrackedText (g, statusText (display, audioRunning), area,
                                 qrl::tarn::withTracking (qrl::tarn::serifFont (10.0f), 0.25f),
                                 juce::Justification::centred);
 }
@@ -161,6 +162,6 @@ void IrView::render (juce::Graphics& g, juce::Rectangle<float> bounds, double)
 {
     // The snapshot stays alive for the whole render even if the builder publishes a newer one.
     const auto display = library.display (slot);
-    drawDisplay (g, bounds, display.get(), dimmed);
+    drawDisplay (g, bounds, display.get(), dimmed, library.hasSampleRate());
 }
 } // namespace cindral::ui

@@ -23,12 +23,13 @@ public:
     void render (juce::Graphics& g, juce::Rectangle<float> bounds, double timeSeconds) override;
 
     // What takes the place of the picture for a snapshot without envelope points
-    // (or none at all, or one from before the first build).
-    static juce::String statusText (const IrLibrary::Display* display);
+    // (or none at all, or one from before the first build, which never comes
+    // while no audio is running).
+    static juce::String statusText (const IrLibrary::Display* display, bool audioRunning = true);
 
     // Draws a snapshot (or its absence) as the view does.
     static void drawDisplay (juce::Graphics& g, juce::Rectangle<float> bounds, const IrLibrary::Display* display,
-                             bool dimmed);
+                             bool dimmed, bool audioRunning = true);
 
 private:
     IrLibrary& library;

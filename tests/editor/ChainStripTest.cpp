@@ -43,6 +43,32 @@ TEST (ChainStripGeometry, TilesAndSwitchZonesFollowTheStripWidth)
     EXPECT_EQ (strip.tileAt ({ 0.0f, 49.0f }), 0);
 }
 
+TEST (ChainStripGeometry, PowerSwitchesShowAPointingHandAndAHoverRing)
+{
+    ChainStrip strip;
+    strip.setSize (968, 50);
+    const auto c = strip.tileWidth();
+    const juce::Point<float> onSwitch (strip.tileX (4) + c - 13.0f, 13.0f);
+    strip.mouseMove (editortest::mouseAt (strip, onSwitch));
+    EXPECT_EQ (strip.getHoveredSwitch(), 4);
+    EXPECT_EQ (strip.getHovered(), 4);
+    EXPECT_EQ (strip.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+    const auto ringed = editortest::render (strip);
+
+    strip.mouseMove (editortest::mouseAt (strip, { strip.tileX (4) + 20.0f, 30.0f }));
+    EXPECT_EQ (strip.getHoveredSwitch(), -1);
+    EXPECT_EQ (strip.getHovered(), 4);
+    const auto plain = editortest::render (strip);
+    // The ring of 19 pixels around the switch is the difference.
+    const auto ringX = juce::roundToInt (onSwitch.x + 9.5f);
+    EXPECT_NE (ringed.getPixelAt (ringX, 13), plain.getPixelAt (ringX, 13));
+
+    strip.mouseMove (editortest::mouseAt (strip, { strip.tileX (4) + c + 10.0f, 25.0f })); // the gap
+    EXPECT_EQ (strip.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+    strip.mouseExit (editortest::mouseAt (strip, { -5.0f, -5.0f }));
+    EXPECT_EQ (strip.getHoveredSwitch(), -1);
+}
+
 TEST (ChainStripGeometry, SetStageIgnoresRecordsThatLookTheSame)
 {
     // Level bars of (968 - 130) / 6 - 24 = 115.7 pixels: 0.5 fills 58 of them.

@@ -22,10 +22,12 @@ struct EqGraphFixture : ::testing::Test
     juce::MouseEvent at (juce::Point<float> p, juce::Point<float> down) { return kittest::mouseAt (graph, p, down); }
     juce::MouseEvent at (juce::Point<float> p) { return kittest::mouseAt (graph, p); }
 
-    void wheel (juce::Point<float> p, float deltaY)
+    void wheel (juce::Point<float> p, float deltaY, float deltaX = 0.0f, bool smooth = false)
     {
         juce::MouseWheelDetails details{};
+        details.deltaX = deltaX;
         details.deltaY = deltaY;
+        details.isSmooth = smooth;
         graph.mouseWheelMove (at (p), details);
     }
 
@@ -208,6 +210,44 @@ TEST_F (EqGraphFixture, WheelStepsTheQOfThePeakingBandsOnly)
     kittest::GestureCounter lowGain (params.get ("eqLowGain"));
     wheel (graph.handlePosition (1), 0.1f);
     EXPECT_EQ (low.begins + low.changes + lowGain.begins + lowGain.changes, 0);
+}
+
+TEST_F (EqGraphFixture, SidewaysScrollsLeaveQAndSmoothWheelsStepPerNotch)
+{
+    kittest::GestureCounter q (params.get ("eqMidQ"));
+    const auto mid = graph.handlePosition (2);
+    wheel (mid, 0.0f, 0.3f);
+    wheel (mid, 0.0f, -0.3f, true);
+    EXPECT_EQ (q.begins + q.changes, 0);
+    EXPECT_FLOAT_EQ (params.plain ("eqMidQ"), 1.0f);
+
+    // A notch (50/256) delivered in five parts is one step, sent once.
+    for (int part = 0; part < 4; ++part)
+        wheel (mid, 0.0390625f, 0.0f, true);
+    EXPECT_EQ (q.begins, 0);
+    wheel (mid, 0.0390625f, 0.0f, true);
+    EXPECT_NEAR (params.plain ("eqMidQ"), 1.15f, 0.01f);
+    EXPECT_EQ (q.begins, 1);
+    // Two and a half notches at once: two steps, the half kept for later.
+    wheel (mid, -2.5f * 0.1953125f, 0.0f, true);
+    EXPECT_NEAR (params.plain ("eqMidQ"), 1.15f / 1.3225f, 0.01f);
+    wheel (mid, -0.5f * 0.1953125f, 0.0f, true);
+    EXPECT_NEAR (params.plain ("eqMidQ"), 1.0f / 1.3225f, 0.01f);
+}
+
+TEST_F (EqGraphFixture, ADragThatMovesNothingSendsNothing)
+{
+    const auto low = graph.handlePosition (1);
+    kittest::GestureCounter frequency (params.get ("eqLowFreq"));
+    kittest::GestureCounter gain (params.get ("eqLowGain"));
+    graph.mouseDown (at (low));
+    graph.mouseDrag (at (low + juce::Point<float> (30.0f, -20.0f), low));
+    const auto changes = frequency.changes + gain.changes;
+    EXPECT_GE (changes, 2);
+    graph.mouseDrag (at (low + juce::Point<float> (30.0f, -20.0f), low)); // the same spot again
+    EXPECT_EQ (frequency.changes + gain.changes, changes);
+    graph.mouseUp (at (low + juce::Point<float> (30.0f, -20.0f), low));
+    EXPECT_EQ (frequency.ends, 1);
 }
 
 TEST_F (EqGraphFixture, DoubleClickResetsTheBandsOwnParametersOnly)

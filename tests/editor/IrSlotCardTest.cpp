@@ -66,8 +66,11 @@ TEST_F (IrCard, LaysItsChildrenOutAsDesigned)
 
 TEST_F (IrCard, ShowsBuildingUntilTheLibraryHasTheChoiceThenItsFacts)
 {
-    auto& c = makeCard (0); // no sample rate yet: nothing has been built
-    EXPECT_EQ (c.getInfo(), "BUILDING...");
+    // No sample rate yet (a Standalone app without a device): nothing is being built, and the card says why.
+    auto& c = makeCard (0);
+    EXPECT_EQ (c.getInfo(), "NO AUDIO DEVICE RUNNING");
+    EXPECT_EQ (cindral::ui::IrView::statusText (processor.getLibrary().display (0).get(), false),
+               "No audio device running");
     EXPECT_EQ (c.getBadge(), "");
     EXPECT_FALSE (c.isWarning());
 
@@ -111,9 +114,9 @@ TEST_F (IrCard, FamilyPickerAndListSetTheChoice)
     c.refresh();
     EXPECT_EQ (c.getPicker().selected, 0);
 
+    // The picker and the list follow a click at once, before the card's next poll.
     clickSegment (1);
     EXPECT_EQ (plain (processor, "irB"), 6.0f);
-    c.refresh();
     EXPECT_EQ (c.getPicker().selected, 1);
     EXPECT_EQ (c.getList().getNumItems(), 6);
     c.getList().setSelectedId (10, juce::sendNotificationSync);
@@ -187,19 +190,24 @@ TEST_F (IrCard, AFailedLoadShowsTheFileAndTheReasonForSixSeconds)
     const auto broken = scratch.folder.getChildFile ("broken.wav");
     broken.replaceWithText ("not audio");
 
-    c.fileChosen (broken);
-    EXPECT_EQ (plain (processor, "irB"), 11.0f);
-    EXPECT_TRUE (c.getInfo().startsWith ("BROKEN.WAV: ")) << c.getInfo();
-    EXPECT_GT (c.getInfo().length(), juce::String ("BROKEN.WAV: ").length());
-    EXPECT_TRUE (c.isWarning());
+    // The second start lets the millisecond counter wrap in the middle of the six seconds.
+    for (const juce::uint32 start : { 1000u, 0xFFFFFFFFu - 2500u })
+    {
+        now = start;
+        c.fileChosen (broken);
+        EXPECT_EQ (plain (processor, "irB"), 11.0f);
+        EXPECT_TRUE (c.getInfo().startsWith ("BROKEN.WAV: ")) << c.getInfo();
+        EXPECT_GT (c.getInfo().length(), juce::String ("BROKEN.WAV: ").length());
+        EXPECT_TRUE (c.isWarning());
 
-    now += 5999;
-    c.refresh();
-    EXPECT_TRUE (c.getInfo().startsWith ("BROKEN.WAV: "));
-    now += 1;
-    c.refresh();
-    EXPECT_EQ (c.getInfo(), infoBefore);
-    EXPECT_FALSE (c.isWarning());
+        now += 5999;
+        c.refresh();
+        EXPECT_TRUE (c.getInfo().startsWith ("BROKEN.WAV: ")) << start;
+        now += 1;
+        c.refresh();
+        EXPECT_EQ (c.getInfo(), infoBefore) << start;
+        EXPECT_FALSE (c.isWarning());
+    }
 }
 
 TEST_F (IrCard, SwitchingTheSlotOffDimsTheViewOnly)

@@ -541,3 +541,35 @@ TEST (PresetManager, UserFilesAreReadWithTheProductsParameterRule)
     EXPECT_EQ (result.message, "The preset contains no parameter of this plugin.");
 }
 } // namespace
+
+namespace
+{
+// Opening a browser refreshes the list; with nothing changed on disk, no file is read again.
+TEST (PresetManager, RefreshReadsTheUserFolderAgainOnlyWhenAFileChanged)
+{
+    ManagerHarness h;
+    auto& m = *h.manager;
+    ASSERT_TRUE (m.saveAs (named ("Keep"), false).succeeded());
+    const auto file = h.userFile ("Keep.tlpreset");
+    const auto written = file.getLastModificationTime();
+    const auto nameOf = [&m] { return m.findEntry ("user:Keep.tlpreset")->name; };
+
+    // Other content of the same length and time: taken for unchanged, so not read.
+    ASSERT_TRUE (file.replaceWithText (file.loadFileAsString().replace ("name=\"Keep\"", "name=\"Kept\""), false, false,
+                                       nullptr));
+    ASSERT_TRUE (file.setLastModificationTime (written));
+    m.refresh();
+    EXPECT_EQ (nameOf(), "Keep");
+
+    // A new modification time, a new file, a removed file: read again.
+    ASSERT_TRUE (file.setLastModificationTime (written + juce::RelativeTime::seconds (2.0)));
+    m.refresh();
+    EXPECT_EQ (nameOf(), "Kept");
+    ASSERT_TRUE (file.copyFileTo (h.userFile ("Copy.tlpreset")));
+    m.refresh();
+    EXPECT_NE (m.findEntry ("user:Copy.tlpreset"), nullptr);
+    ASSERT_TRUE (h.userFile ("Copy.tlpreset").deleteFile());
+    m.refresh();
+    EXPECT_EQ (m.findEntry ("user:Copy.tlpreset"), nullptr);
+}
+} // namespace

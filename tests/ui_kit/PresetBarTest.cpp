@@ -133,7 +133,11 @@ TEST (PresetBar, ArrowButtonsStepAndCarryTheLoadNotes)
     presetuitest::click (*previous);
     EXPECT_EQ (h.manager().currentName(), "Odd");
 
-    // The preset UI hands the message to the browser's status line, word for word.
+    // With the browser closed the bar shows the notes; with it open, its status line does, word for word.
+    EXPECT_EQ (h.bar().getStepMessage(), "The user IR file is missing. Slot A plays silence.");
+    EXPECT_TRUE (h.browser().getStatus().isEmpty());
+    h.browser().open();
+    presetuitest::click (*next);
     EXPECT_EQ (h.browser().getStatus(), "The user IR file is missing. Slot A plays silence.");
     EXPECT_FALSE (h.browser().isStatusError());
 }
@@ -148,6 +152,15 @@ TEST (PresetBar, FailuresReachTheMessageCallbackAndChangeNothing)
         EXPECT_EQ (result.code, PresetResult::notFound);
         EXPECT_EQ (message, "No presets to step through.");
         EXPECT_EQ (h.bar().getDisplayName(), "Custom");
+
+    }
+    {
+        // With the browser open, its status line shows a failed step.
+        PresetUiHarness h (std::vector<qrl::presets::FactoryPreset>{});
+        h.browser().open();
+        h.bar().step (1);
+        EXPECT_EQ (h.browser().getStatus(), "No presets to step through.");
+        EXPECT_TRUE (h.browser().isStatusError());
     }
     {
         // A user preset whose file was replaced by something unreadable after it was listed.
@@ -161,8 +174,19 @@ TEST (PresetBar, FailuresReachTheMessageCallbackAndChangeNothing)
         EXPECT_TRUE (result.message.isNotEmpty());
         EXPECT_EQ (h.manager().currentKey(), "factory:Odd");
         EXPECT_EQ (h.bar().getDisplayName(), "Odd");
-        EXPECT_EQ (h.browser().getStatus(), result.message);
-        EXPECT_TRUE (h.browser().isStatusError());
+
+        // With the browser closed the bar shows it, and the browser does not bring it up later.
+        EXPECT_EQ (h.bar().getStepMessage(), result.message);
+        EXPECT_EQ (h.bar().getTooltip(), result.message);
+        h.browser().open();
+        EXPECT_TRUE (h.browser().getStatus().isEmpty());
+        h.browser().close();
+
+        // Another preset becoming current clears the bar's message.
+        ASSERT_TRUE (h.manager().load ("factory:Init").succeeded());
+        h.bar().refresh();
+        EXPECT_TRUE (h.bar().getStepMessage().isEmpty());
+        EXPECT_TRUE (h.bar().getTooltip().isEmpty());
     }
 }
 

@@ -128,6 +128,46 @@ TEST (PresetBrowser, ClicksOnRowsLoadAndStarsToggleFavourites)
     EXPECT_FALSE (h.browser().isVisible());
 }
 
+TEST (PresetBrowser, ADoubleClickLoadsOnceAndCloses)
+{
+    OpenBrowser h;
+    const auto before = h.presets.extrasApplied;
+    h.clickRow (5, 120, 2); // "alpha 2", a user preset: each load applies its extras
+    EXPECT_EQ (h.manager().currentName(), "alpha 2");
+    EXPECT_EQ (h.presets.extrasApplied, before + 1);
+    EXPECT_FALSE (h.browser().isVisible());
+
+    // When the load fails, the browser stays open with the message.
+    h.browser().open();
+    ASSERT_TRUE (h.presets.userFile ("Alpha 10.tlpreset").replaceWithText ("not a preset"));
+    h.clickRow (6, 120, 2);
+    EXPECT_EQ (h.manager().currentName(), "alpha 2");
+    EXPECT_TRUE (h.browser().isStatusError());
+    EXPECT_TRUE (h.browser().isVisible());
+}
+
+TEST (PresetBrowser, ArrowKeysDoNotLoadWhileAFormIsOpenAndTheListReturnsToTheCurrentPreset)
+{
+    OpenBrowser h;
+    presetuitest::click (h.button ("SAVE AS"));
+    ASSERT_EQ (h.browser().getFormMode(), FormMode::saveAs);
+    for (const auto key : { juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::endKey })
+        presetuitest::press (h.presetList(), key);
+    EXPECT_EQ (h.manager().currentName(), "Init");
+
+    // Moved by hand meanwhile; the form closes: selection, details and scroll show the current preset.
+    h.presetList().selectRow (4);
+    presetuitest::click (h.button ("CANCEL"));
+    EXPECT_EQ (h.browser().getFormMode(), FormMode::none);
+    EXPECT_EQ (h.presetList().getSelectedRow(), 0);
+    ASSERT_NE (h.browser().shownEntry(), nullptr);
+    EXPECT_EQ (h.browser().shownEntry()->name, "Init");
+
+    // Without a form the keys load again.
+    presetuitest::press (h.presetList(), juce::KeyPress::downKey);
+    EXPECT_EQ (h.manager().currentName(), "Crunchy");
+}
+
 TEST (PresetBrowser, SaveAsAsksBeforeOverwritingAnExistingName)
 {
     OpenBrowser h;

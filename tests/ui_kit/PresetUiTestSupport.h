@@ -28,6 +28,14 @@ inline void drainMessages()
     }
 }
 
+// The same event as counted within a run of clicks (JUCE counts the second press of a double click as 2).
+inline juce::MouseEvent withClickCount (const juce::MouseEvent& e, int clicks)
+{
+    return juce::MouseEvent (e.source, e.position, e.mods, e.pressure, e.orientation, e.rotation, e.tiltX, e.tiltY,
+                             e.eventComponent, e.originalComponent, e.eventTime, e.getMouseDownPosition().toFloat(),
+                             e.mouseDownTime, clicks, false);
+}
+
 // The deepest visible component under point (in root's coordinates) receives the events of one click, or
 // of a double click (press, release, press, double click, release), there.
 inline void clickAt (juce::Component& root, juce::Point<int> point, int clicks = 1)
@@ -39,9 +47,10 @@ inline void clickAt (juce::Component& root, juce::Point<int> point, int clicks =
     target->mouseUp (event);
     if (clicks == 2)
     {
-        target->mouseDown (event);
-        target->mouseDoubleClick (event);
-        target->mouseUp (event);
+        const auto second = withClickCount (event, 2);
+        target->mouseDown (second);
+        target->mouseDoubleClick (second);
+        target->mouseUp (second);
     }
 }
 

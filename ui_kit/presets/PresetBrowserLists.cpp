@@ -80,19 +80,21 @@ public:
 
     void paint (juce::Graphics& g) override { model.paintRow (g, row, getWidth(), getHeight(), selected); }
 
+    // The first press of a double click has loaded the row already: the second
+    // press and the double click itself only close the browser (unless the load
+    // failed, whose message stays in view).
     void mouseDown (const juce::MouseEvent& event) override
     {
         if (event.position.x <= starZoneRight)
             model.browser.toggleFavourite (row);
-        else
+        else if (event.getNumberOfClicks() <= 1)
             model.browser.loadRow (row);
     }
 
     void mouseDoubleClick (const juce::MouseEvent& event) override
     {
-        if (event.position.x < nameZoneLeft)
+        if (event.position.x < nameZoneLeft || model.browser.isStatusError())
             return;
-        model.browser.loadRow (row);
         model.browser.close();
     }
 
@@ -214,6 +216,9 @@ TarnlightPresetBrowser::PresetList::PresetList (TarnlightPresetBrowser& owner, P
 
 bool TarnlightPresetBrowser::PresetList::keyPressed (const juce::KeyPress& key)
 {
+    // While a form is open the list neither moves nor loads: the form is about the current preset.
+    if (browser.getFormMode() != FormMode::none)
+        return false;
     if (key.isKeyCode (juce::KeyPress::returnKey))
     {
         browser.close();

@@ -52,7 +52,7 @@ private:
 };
 
 // The preset list: a keyboard move of the selection loads the newly selected preset; Return closes the
-// browser.
+// browser. While a form is open it ignores keys.
 class TarnlightPresetBrowser::PresetList : public juce::ListBox
 {
 public:

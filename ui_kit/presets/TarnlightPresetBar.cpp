@@ -56,6 +56,9 @@ void TarnlightPresetBar::refresh()
     const auto loaded = current.key.isNotEmpty();
     const auto isModified = loaded && manager.isModified();
 
+    if (stepMessage.isNotEmpty() && current.key != stepMessageKey)
+        showStepMessage ({}, false);
+
     auto name = loaded ? current.name + (isModified ? modifiedSuffix : juce::String()) : juce::String ("Custom");
 
     juce::String newBadge;
@@ -106,10 +109,21 @@ presets::PresetResult TarnlightPresetBar::step (int direction)
     }
 
     lastStep = result;
+    showStepMessage (result.message, !result.succeeded());
     if (onMessage)
         onMessage (result.message);
     refresh();
     return result;
+}
+
+void TarnlightPresetBar::showStepMessage (const juce::String& message, bool failed)
+{
+    stepMessageKey = manager.currentKey();
+    if (message == stepMessage && failed == stepFailed)
+        return;
+    stepMessage = message;
+    stepFailed = failed;
+    repaint();
 }
 
 void TarnlightPresetBar::resized()
@@ -165,13 +179,18 @@ void TarnlightPresetBar::paint (juce::Graphics& g)
         strokeChevron (g, chevron ({ backX, centre.y - 4.5f }, { tipX, centre.y }, { backX, centre.y + 4.5f }), 1.3f);
     }
 
-    if (getHeight() > 32 && badge.isNotEmpty())
+    if (getHeight() > 32 && (badge.isNotEmpty() || stepMessage.isNotEmpty()))
     {
         const auto w = static_cast<float> (getWidth());
         const auto h = static_cast<float> (getHeight());
-        g.setColour (modified ? palette::accent : palette::textMuted);
-        drawTrackedText (g, badge, { 20.0f, 26.0f, std::max (0.0f, w - 40.0f), h - 26.0f },
-                         withTracking (serifFont (9.5f), 0.3f), juce::Justification::centredRight);
+        const auto message = stepMessage.isNotEmpty();
+        g.setColour (message    ? (stepFailed ? palette::accentLight : palette::textSecondary)
+                     : modified ? palette::accent
+                                : palette::textMuted);
+        const auto badgeArea = message ? juce::Rectangle<float> (0.0f, 26.0f, w, h - 26.0f)
+                                       : juce::Rectangle<float> (20.0f, 26.0f, std::max (0.0f, w - 40.0f), h - 26.0f);
+        drawTrackedText (g, message ? stepMessage : badge, badgeArea,
+                         withTracking (serifFont (9.5f), message ? 0.05f : 0.3f), juce::Justification::centredRight);
     }
 }
 

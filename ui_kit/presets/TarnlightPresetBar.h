@@ -12,8 +12,10 @@ namespace qrl::tarn
 {
 // The header's preset read-out: the current preset's name with its modified mark and badge, arrows that
 // step through the browser's list, and a name area that opens the browser. It polls the manager every
-// 100 ms and repaints only when what it shows changes. Message thread only.
-class TarnlightPresetBar : public juce::Component, private juce::Timer
+// 100 ms and repaints only when what it shows changes. A step's message (a failure, or the notes of a load)
+// is shown in the badge row, the whole message as the tooltip, until the next step or until another preset
+// becomes current. Message thread only.
+class TarnlightPresetBar : public juce::Component, public juce::TooltipClient, private juce::Timer
 {
 public:
     TarnlightPresetBar (presets::PresetManager& manager, PresetView& view);
@@ -32,11 +34,16 @@ public:
 
     const juce::String& getDisplayName() const noexcept { return displayName; }
     const juce::String& getBadge() const noexcept { return badge; }
+    // The message of the last step while the badge row shows it; empty otherwise.
+    const juce::String& getStepMessage() const noexcept { return stepMessage; }
     bool isShowingModified() const noexcept { return modified; }
     bool isHovered() const noexcept { return hovered; }
     // The result of the last step (code 0 and no message before the first).
     const presets::PresetResult& getLastStepResult() const noexcept { return lastStep; }
     juce::Rectangle<int> getNameArea() const noexcept { return nameArea; }
+
+    // The whole of a step's message, which the badge row may have to elide.
+    juce::String getTooltip() override { return stepMessage; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -47,6 +54,7 @@ public:
 private:
     void timerCallback() override;
     void setHovered (bool shouldBeHovered);
+    void showStepMessage (const juce::String& message, bool failed);
 
     presets::PresetManager& manager;
     PresetView& view;
@@ -59,6 +67,9 @@ private:
     bool hovered = false;
     juce::Rectangle<int> nameArea;
     presets::PresetResult lastStep;
+    juce::String stepMessage;
+    juce::String stepMessageKey; // the current preset when the message came
+    bool stepFailed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnlightPresetBar)
 };

@@ -117,6 +117,7 @@ void TarnlightPresetBrowser::open()
     manager.refresh();
     searchField.setText (view.query, juce::dontSendNotification);
     setFormMode (FormMode::none);
+    setStatus ({}, false); // what an earlier visit said is no longer news
     refreshList (true);
     setVisible (true);
     toFront (true);
@@ -245,6 +246,7 @@ void TarnlightPresetBrowser::updateButtons()
 
 void TarnlightPresetBrowser::setFormMode (int mode)
 {
+    const auto closingForm = formMode != FormMode::none && mode == FormMode::none;
     formMode = mode;
     const auto noForm = mode == FormMode::none;
     for (auto* button : { &saveButton, &saveAsButton, &renameButton, &deleteButton, &importButton, &exportButton })
@@ -269,6 +271,10 @@ void TarnlightPresetBrowser::setFormMode (int mode)
     if (noForm)
         updateButtons();
     repaint();
+
+    // Back from a form: the list, its scroll and the details show the current preset again.
+    if (closingForm)
+        refreshList (true);
 }
 
 void TarnlightPresetBrowser::timerCallback() { poll(); }

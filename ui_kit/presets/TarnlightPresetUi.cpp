@@ -2,14 +2,37 @@
 
 namespace qrl::tarn
 {
-TarnlightPresetUi::TarnlightPresetUi (presets::PresetManager& manager)
-    : presetBar (manager, presetView)
+namespace
+{
+    const juce::Identifier queryProperty{ "presetQuery" };
+    const juce::Identifier categoryProperty{ "presetCategory" };
+    const juce::Identifier filterProperty{ "presetFilter" };
+} // namespace
+
+TarnlightPresetUi::TarnlightPresetUi (presets::PresetManager& manager, juce::ValueTree sessionTree)
+    : session (sessionTree.isValid() ? sessionTree : juce::ValueTree ("EditorSession"))
+    , presetBar (manager, presetView)
     , presetBrowser (manager, presetView)
 {
+    presetView.query = session.getProperty (queryProperty).toString();
+    presetView.category = session.getProperty (categoryProperty).toString();
+    presetView.filter = juce::jlimit (0, 3, static_cast<int> (session.getProperty (filterProperty, 0)));
+
     presetBar.onOpenBrowser = [this] { toggleBrowser(); };
+    // With the browser closed, the bar shows a failed step itself.
     presetBar.onMessage = [this] (const juce::String& message)
-    { presetBrowser.showStatus (message, !presetBar.getLastStepResult().succeeded()); };
+    {
+        if (presetBrowser.isVisible())
+            presetBrowser.showStatus (message, !presetBar.getLastStepResult().succeeded());
+    };
     presetBrowser.onClose = [this] { presetBar.refresh(); };
+}
+
+TarnlightPresetUi::~TarnlightPresetUi()
+{
+    session.setProperty (queryProperty, presetView.query, nullptr);
+    session.setProperty (categoryProperty, presetView.category, nullptr);
+    session.setProperty (filterProperty, presetView.filter, nullptr);
 }
 
 void TarnlightPresetUi::toggleBrowser()
