@@ -152,7 +152,6 @@ TEST (PresetBar, FailuresReachTheMessageCallbackAndChangeNothing)
         EXPECT_EQ (result.code, PresetResult::notFound);
         EXPECT_EQ (message, "No presets to step through.");
         EXPECT_EQ (h.bar().getDisplayName(), "Custom");
-
     }
     {
         // With the browser open, its status line shows a failed step.
