@@ -170,6 +170,11 @@ void IrSlotCard::refresh()
         newWarning = true;
     }
 
+    // Nothing to step through: a user choice without a file it was loaded from.
+    const auto canStep = ir::isFactoryChoice (choice) || juce::File::isAbsolutePath (library.userPath (slot));
+    previousButton.setEnabled (canStep);
+    nextButton.setEnabled (canStep);
+
     const auto dimmed = plainValue (state, irOnParameter (slot)) < 0.5f;
     if (dimmed != view.isDimmed())
     {

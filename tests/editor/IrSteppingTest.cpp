@@ -139,5 +139,14 @@ TEST_F (IrFolderStepping, AFactoryChoiceStepsThroughTheFactoryList)
     clickButton (card->getPreviousButton());
     EXPECT_EQ (plain (processor, "irA"), 4.0f);
     EXPECT_EQ (processor.getLibrary().userPath (0), "");
+    EXPECT_TRUE (card->getNextButton().isEnabled());
+
+    // The user choice without a file has nothing to step through.
+    setPlain (processor, "irA", 18.0f);
+    card->refresh();
+    EXPECT_FALSE (card->getNextButton().isEnabled());
+    EXPECT_FALSE (card->getPreviousButton().isEnabled());
+    clickButton (card->getNextButton());
+    EXPECT_EQ (plain (processor, "irA"), 18.0f);
 }
 } // namespace
