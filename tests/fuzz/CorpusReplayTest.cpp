@@ -107,6 +107,9 @@ TEST_F (FuzzCorpus, KnownBadInputsAreRefusedWithTheirMessages)
         { "ir_wav", "found-bext-chunk-claims-4-gib.wav", "Not a supported audio file (use WAV, AIFF or FLAC)" },
         { "embedded_ir", "regress-base64-negative.txt", "refused" },
         { "embedded_ir", "regress-base64-huge.txt", "refused" },
+        // Found by the fuzzers: 248 bytes whose header claims seconds of audio, which the framework's FLAC
+        // reader spent a second producing under the sanitizers (15 s on a loaded machine) before refusing it.
+        { "embedded_ir", "found-slow-flac-stream.txt", "refused" },
         { "extract_resources", "regress-base64-negative.xml", "0 written" },
         { "extract_resources", "regress-base64-huge.xml", "0 written" },
         { "extract_resources", "seed-same-name-different-bytes.xml", "2 written" },
