@@ -108,52 +108,53 @@ namespace
     };
 } // namespace
 
-std::vector<BatchOutcome> renderBatch (const std::vector<BatchFile>& files,
-                                       std::vector<std::unique_ptr<CindralProcessor>>& processors,
+std::vector<BatchOutcome> renderBatch (const std::vector<BatchFile>& files, size_t workers,
+                                       const std::function<std::unique_ptr<CindralProcessor>()>& makeProcessor,
                                        const BatchSettings& settings,
                                        const std::function<void (double fraction)>& progress,
                                        const std::function<void (size_t file, const BatchOutcome& outcome)>& finished)
 {
     std::vector<BatchOutcome> outcomes (files.size());
     std::atomic<size_t> nextFile{ 0 };
-    // Progress of the file each worker is on, and the files finished but not yet reported.
-    std::vector<std::atomic<double>> partial (processors.size());
+    // Progress of the file each worker is on; the files finished but not yet reported.
+    std::vector<std::atomic<double>> partial (workers);
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<size_t> toReport;
-    size_t workersLeft = processors.size();
+    size_t running = 0;
 
-    std::vector<std::thread> threads;
-    for (size_t w = 0; w < processors.size(); ++w)
-        threads.emplace_back (
-            [&, w]
+    const auto work = [&] (CindralProcessor& processor, std::atomic<double>& fraction)
+    {
+        {
+            Worker worker (processor, settings);
+            for (size_t index = nextFile++; index < files.size(); index = nextFile++)
             {
-                {
-                    Worker worker (*processors[w], settings);
-                    for (size_t index = nextFile++; index < files.size(); index = nextFile++)
-                    {
-                        partial[w].store (0.0);
-                        auto outcome = worker.render (files[index], partial[w]);
-                        partial[w].store (0.0);
-                        const std::lock_guard<std::mutex> lock (mutex);
-                        outcomes[index] = std::move (outcome);
-                        toReport.push_back (index);
-                    }
-                }
+                fraction.store (0.0);
+                auto outcome = worker.render (files[index], fraction);
+                fraction.store (0.0);
                 const std::lock_guard<std::mutex> lock (mutex);
-                --workersLeft;
+                outcomes[index] = std::move (outcome);
+                toReport.push_back (index);
                 wake.notify_all();
-            });
+            }
+        }
+        const std::lock_guard<std::mutex> lock (mutex);
+        --running;
+        wake.notify_all();
+    };
 
     size_t reported = 0;
-    for (bool running = true; running;)
+    // Reports what has finished; false once every worker has stopped and all is reported.
+    const auto report = [&] (std::chrono::milliseconds wait)
     {
         std::deque<size_t> ready;
+        bool busy = false;
         {
             std::unique_lock<std::mutex> lock (mutex);
-            wake.wait_for (lock, std::chrono::milliseconds (50));
+            if (toReport.empty() && running > 0)
+                wake.wait_for (lock, wait);
             ready.swap (toReport);
-            running = workersLeft > 0 || !ready.empty();
+            busy = running > 0;
         }
         for (const size_t index : ready)
         {
@@ -168,6 +169,26 @@ std::vector<BatchOutcome> renderBatch (const std::vector<BatchFile>& files,
                 done += part.load();
             progress (std::min (1.0, done / static_cast<double> (files.size())));
         }
+        return busy || !ready.empty();
+    };
+
+    std::vector<std::unique_ptr<CindralProcessor>> processors;
+    std::vector<std::thread> threads;
+    for (size_t w = 0; w < workers && nextFile.load() < files.size(); ++w)
+    {
+        auto processor = makeProcessor();
+        if (processor == nullptr)
+            break;
+        processors.push_back (std::move (processor));
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            ++running;
+        }
+        threads.emplace_back (work, std::ref (*processors.back()), std::ref (partial[w]));
+        report (std::chrono::milliseconds (0));
+    }
+    while (report (std::chrono::milliseconds (50)))
+    {
     }
     for (auto& thread : threads)
         thread.join();

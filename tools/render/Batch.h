@@ -40,14 +40,18 @@ struct BatchOutcome
     juce::int64 clippedSamples = 0;
 };
 
-// Renders files with the same settings, each through one of `processors` (one
-// worker thread per processor, all set up by the caller on the message
-// thread). Each output is written atomically; a file that fails does not stop
-// the others. `watch` is called on the calling thread about every 50 ms with
-// the fraction done, and once for each file as soon as it is finished, in the
-// order they finish. Returns one outcome per file, in input order.
-std::vector<BatchOutcome> renderBatch (const std::vector<BatchFile>& files,
-                                       std::vector<std::unique_ptr<CindralProcessor>>& processors,
+// Renders files with the same settings on `workers` threads, one processor
+// each. The processors are made by `makeProcessor` on the calling thread (the
+// message thread: presets and files are loaded there), one at a time, each
+// worker starting as soon as its processor is ready, so the first files are
+// under way while the others are still being set up; a null processor stops
+// the making. Each output is written atomically; a file that fails does not
+// stop the others. On the calling thread, about every 50 ms, `progress` gets
+// the fraction done, and `finished` is called once for each file as soon as it
+// is finished, in the order they finish. Returns one outcome per file, in input
+// order. Every processor is destroyed on the calling thread before returning.
+std::vector<BatchOutcome> renderBatch (const std::vector<BatchFile>& files, size_t workers,
+                                       const std::function<std::unique_ptr<CindralProcessor>()>& makeProcessor,
                                        const BatchSettings& settings,
                                        const std::function<void (double fraction)>& progress,
                                        const std::function<void (size_t file, const BatchOutcome& outcome)>& finished);

@@ -239,13 +239,18 @@ namespace
             const int cores = static_cast<int> (std::max (1u, std::thread::hardware_concurrency()));
             const auto workers = static_cast<size_t> (
                 std::min (options.jobs > 0 ? options.jobs : cores, static_cast<int> (files.size())));
-            std::vector<std::unique_ptr<CindralProcessor>> processors;
-            for (size_t w = 0; w < workers; ++w)
+            // The first processor is set up before anything starts, so that a
+            // setting that cannot be used stops the batch with one message.
+            auto first = std::make_unique<CindralProcessor>();
+            if (!configure (*first, true))
+                return exitFailure;
+            const std::function<std::unique_ptr<CindralProcessor>()> makeProcessor = [&]
             {
-                processors.push_back (std::make_unique<CindralProcessor>());
-                if (!configure (*processors.back(), w == 0))
-                    return exitFailure;
-            }
+                if (first != nullptr)
+                    return std::move (first);
+                auto processor = std::make_unique<CindralProcessor>();
+                return configure (*processor, false) ? std::move (processor) : nullptr;
+            };
 
             BatchSettings settings;
             settings.blockSize = options.blockSize;
@@ -255,7 +260,7 @@ namespace
             int failed = 0;
             ProgressBar bar (err, !options.quiet && options.progressAllowed);
             const auto outcomes = renderBatch (
-                files, processors, settings, [&bar] (double done) { bar.update (done); },
+                files, workers, makeProcessor, settings, [&bar] (double done) { bar.update (done); },
                 [&] (size_t index, const BatchOutcome& outcome)
                 {
                     if (outcome.succeeded)
