@@ -1,10 +1,11 @@
 #include "ir/AudioFileReader.h"
 
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
-#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -77,16 +78,54 @@ namespace
     {
         return std::memcmp (bytes, text, std::strlen (text)) == 0;
     }
+} // namespace
 
-    // Reads `size` bytes at `offset` of the file or memory being opened.
-    using ReadAt = std::function<bool (juce::int64 offset, unsigned char* into, size_t size)>;
+// The bytes libsndfile reads, through its virtual-I/O interface: memory, or a file descriptor read
+// at explicit offsets. libsndfile never holds the descriptor itself (on a failed open its own
+// descriptor path closes one it was told to leave open).
+struct AudioFileReader::Source
+{
+    const char* data = nullptr; // memory, or
+    int descriptor = -1;        // a file
+    sf_count_t size = 0;
+    sf_count_t position = 0;
+
+    // Reads up to `count` bytes at `offset`; returns how many were read.
+    sf_count_t readAt (sf_count_t offset, void* into, sf_count_t count) const
+    {
+        if (count <= 0 || offset < 0 || offset >= size)
+            return 0;
+        count = std::min (count, size - offset);
+        if (data != nullptr)
+        {
+            std::memcpy (into, data + offset, static_cast<size_t> (count));
+            return count;
+        }
+        sf_count_t done = 0;
+        while (done < count)
+        {
+            const auto got = ::pread (descriptor, static_cast<char*> (into) + done, static_cast<size_t> (count - done),
+                                      static_cast<off_t> (offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        return done;
+    }
+
+    bool readExactly (sf_count_t offset, unsigned char* into, sf_count_t count) const
+    {
+        return readAt (offset, into, count) == count;
+    }
 
     // The leading bytes of each family: RIFF (or its big-endian and 64-bit forms) WAVE; FORM AIFF or
     // AIFC; fLaC, which may follow an ID3v2 tag.
-    bool startsLike (AudioFamily family, const ReadAt& readAt)
+    bool startsLike (AudioFamily family) const
     {
         unsigned char head[12] = {};
-        if (!readAt (0, head, sizeof (head)))
+        if (!readExactly (0, head, sizeof (head)))
             return false;
         switch (family)
         {
@@ -103,25 +142,17 @@ namespace
                     return false;
                 // The tag's size: four 7-bit bytes, after a 10-byte header (and before a 10-byte
                 // footer when its flag is set).
-                const auto tagSize = (juce::int64 (head[6]) << 21) | (juce::int64 (head[7]) << 14) |
-                                     (juce::int64 (head[8]) << 7) | juce::int64 (head[9]);
-                const auto streamStart = 10 + tagSize + ((head[5] & 0x10) != 0 ? 10 : 0);
+                const auto tagSize = (sf_count_t (head[6]) << 21) | (sf_count_t (head[7]) << 14) |
+                                     (sf_count_t (head[8]) << 7) | sf_count_t (head[9]);
                 unsigned char marker[4] = {};
-                return readAt (streamStart, marker, sizeof (marker)) && startsWith (marker, "fLaC");
+                return readExactly (10 + tagSize + ((head[5] & 0x10) != 0 ? 10 : 0), marker, sizeof (marker)) &&
+                       startsWith (marker, "fLaC");
             }
         }
         return false;
     }
-} // namespace
 
-// Bytes in memory as libsndfile's virtual file.
-struct AudioFileReader::MemorySource
-{
-    const char* data = nullptr;
-    sf_count_t size = 0;
-    sf_count_t position = 0;
-
-    static MemorySource& of (void* user) { return *static_cast<MemorySource*> (user); }
+    static Source& of (void* user) { return *static_cast<Source*> (user); }
 
     static sf_count_t length (void* user) { return of (user).size; }
 
@@ -138,12 +169,9 @@ struct AudioFileReader::MemorySource
     static sf_count_t read (void* destination, sf_count_t count, void* user)
     {
         auto& source = of (user);
-        if (count <= 0 || source.position >= source.size)
-            return 0;
-        const auto n = std::min (count, source.size - source.position);
-        std::memcpy (destination, source.data + source.position, static_cast<size_t> (n));
-        source.position += n;
-        return n;
+        const auto got = source.readAt (source.position, destination, count);
+        source.position += got;
+        return got;
     }
 
     static sf_count_t write (const void*, sf_count_t, void*) { return 0; }
@@ -153,59 +181,50 @@ struct AudioFileReader::MemorySource
 
 std::unique_ptr<AudioFileReader> AudioFileReader::openDescriptor (int descriptor, AudioFamily family, Refusal& refusal)
 {
-    refusal = Refusal::notAudio;
-    const ReadAt readAt = [descriptor] (juce::int64 offset, unsigned char* into, size_t size)
-    { return ::pread (descriptor, into, size, static_cast<off_t> (offset)) == static_cast<ssize_t> (size); };
-    if (!startsLike (family, readAt))
-        return nullptr;
-
-    std::unique_ptr<AudioFileReader> reader (new AudioFileReader());
-    SF_INFO info{};
-    const std::lock_guard<std::mutex> lock (openingMutex());
-    auto* opened = sf_open_fd (descriptor, SFM_READ, &info, SF_FALSE);
-    if (opened == nullptr)
+    struct stat status
     {
-        refusal = refusalFor (sf_error (nullptr));
+    };
+    if (::fstat (descriptor, &status) != 0)
+    {
+        refusal = Refusal::unreadable;
         return nullptr;
     }
-    reader->adopt (opened, info);
-    if (!reader->isPlainAudioOf (family))
-        return nullptr;
-    refusal = Refusal::none;
-    return reader;
+    auto source = std::make_unique<Source>();
+    source->descriptor = descriptor;
+    source->size = static_cast<sf_count_t> (status.st_size);
+    return open (std::move (source), family, refusal);
 }
 
 std::unique_ptr<AudioFileReader> AudioFileReader::openMemory (const void* data, size_t size, AudioFamily family,
                                                               Refusal& refusal)
 {
+    auto source = std::make_unique<Source>();
+    source->data = static_cast<const char*> (data);
+    source->size = static_cast<sf_count_t> (size);
+    return open (std::move (source), family, refusal);
+}
+
+std::unique_ptr<AudioFileReader> AudioFileReader::open (std::unique_ptr<Source> source, AudioFamily family,
+                                                        Refusal& refusal)
+{
     refusal = Refusal::notAudio;
-    const auto* bytes = static_cast<const unsigned char*> (data);
-    const ReadAt readAt = [bytes, size] (juce::int64 offset, unsigned char* into, size_t count)
-    {
-        if (offset < 0 || static_cast<juce::uint64> (offset) > size || count > size - static_cast<size_t> (offset))
-            return false;
-        std::memcpy (into, bytes + offset, count);
-        return true;
-    };
-    if (!startsLike (family, readAt))
+    if (!source->startsLike (family))
         return nullptr;
 
     std::unique_ptr<AudioFileReader> reader (new AudioFileReader());
-    reader->memory = std::make_unique<MemorySource>();
-    reader->memory->data = static_cast<const char*> (data);
-    reader->memory->size = static_cast<sf_count_t> (size);
-
-    SF_VIRTUAL_IO io{ MemorySource::length, MemorySource::seek, MemorySource::read, MemorySource::write,
-                      MemorySource::tell };
+    reader->source = std::move (source);
+    SF_VIRTUAL_IO io{ Source::length, Source::seek, Source::read, Source::write, Source::tell };
     SF_INFO info{};
-    const std::lock_guard<std::mutex> lock (openingMutex());
-    auto* opened = sf_open_virtual (&io, SFM_READ, &info, reader->memory.get());
-    if (opened == nullptr)
     {
-        refusal = refusalFor (sf_error (nullptr));
-        return nullptr;
+        const std::lock_guard<std::mutex> lock (openingMutex());
+        auto* opened = sf_open_virtual (&io, SFM_READ, &info, reader->source.get());
+        if (opened == nullptr)
+        {
+            refusal = refusalFor (sf_error (nullptr));
+            return nullptr;
+        }
+        reader->adopt (opened, info);
     }
-    reader->adopt (opened, info);
     if (!reader->isPlainAudioOf (family))
         return nullptr;
     refusal = Refusal::none;

@@ -35,7 +35,8 @@ public:
     // which tells formats by their content, reads any of it, so no other format's decoder ever
     // sees the bytes. Then the header must describe integer or floating-point samples that are read
     // without a codec of their own (any FLAC qualifies).
-    // `descriptor` stays the caller's: it must stay open while the reader lives and is not closed.
+    // `descriptor` stays the caller's (read at explicit offsets, never closed); it must stay open
+    // while the reader lives.
     static std::unique_ptr<AudioFileReader> openDescriptor (int descriptor, AudioFamily family, Refusal& refusal);
 
     // The bytes must outlive the reader.
@@ -59,13 +60,14 @@ public:
     juce::int64 readFromStart (juce::AudioBuffer<float>& out, int keepChannels, juce::int64 maxFrames);
 
 private:
-    struct MemorySource;
+    struct Source;
     AudioFileReader() = default;
+    static std::unique_ptr<AudioFileReader> open (std::unique_ptr<Source> source, AudioFamily family, Refusal& refusal);
     void adopt (sf_private_tag* opened, const SF_INFO& info);
     bool isPlainAudioOf (AudioFamily family) const noexcept;
 
     sf_private_tag* file = nullptr;
-    std::unique_ptr<MemorySource> memory;
+    std::unique_ptr<Source> source;
     int format = 0;
     int rate = 0;
     int channels = 0;
