@@ -143,3 +143,24 @@ TEST_F (RenderFixture, LoudRendersWarnAboutClipping)
     EXPECT_NE (outcome.err.find ("past full scale"), std::string::npos) << outcome.err;
 }
 } // namespace
+
+// An identity capture in place of the amp model renders what the chain does with the amp off.
+TEST_F (RenderFixture, ACaptureReplacesTheAmpModel)
+{
+    const auto capture = juce::File (CINDRAL_SOURCE_DIR)
+                             .getChildFile ("tests/capture/fixtures/identity_linear_10.nam")
+                             .getFullPathName();
+    const auto captured = file ("captured.wav");
+    const auto ampOff = file ("amp-off.wav");
+    ASSERT_EQ (rendertest::run ({ "--demo", captured.getFullPathName(), "--capture", capture, "-q" }).code,
+               exitSuccess);
+    ASSERT_EQ (rendertest::run ({ "--demo", ampOff.getFullPathName(), "--set", "ampOn=off", "-q" }).code, exitSuccess);
+
+    rendertest::AudioFile a, b;
+    ASSERT_TRUE (rendertest::readAudioFile (captured, a));
+    ASSERT_TRUE (rendertest::readAudioFile (ampOff, b));
+    ASSERT_EQ (a.samples.getNumSamples(), b.samples.getNumSamples());
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < a.samples.getNumSamples(); ++i)
+            ASSERT_NEAR (a.samples.getSample (ch, i), b.samples.getSample (ch, i), 1e-5f) << ch << ", " << i;
+}

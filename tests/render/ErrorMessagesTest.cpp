@@ -83,6 +83,14 @@ TEST_F (ErrorMessages, EachFaultHasItsMessageAnExitCodeAndLeavesNoOutput)
         { { in(), outFile, "--ir-b", path ("not-audio.wav") },
           exitFailure,
           "Cannot load IR B from " + path ("not-audio.wav") + ": Not a supported audio file (use WAV, AIFF or FLAC)" },
+        { { in(), outFile, "--capture", path ("missing.nam") },
+          exitFailure,
+          "Cannot load the capture " + path ("missing.nam") + ": File not found" },
+        { { in(), outFile, "--capture", path ("a-file") },
+          exitFailure,
+          "Cannot load the capture " + path ("a-file") +
+              ": The capture file could not be read (parse error at line 1, column 1: syntax "
+              "error while parsing value - invalid literal; last read: 'x')" },
         { { "--export-ir", "Tin Can", outFile }, exitFailure, "Unknown impulse response: Tin Can (see --list-irs)" },
         { { "--export-ir", "User File", outFile }, exitFailure, "\"User File\" is not a factory impulse response" },
         { { "--info", path ("missing.tlpreset") }, exitFailure, "File not found: " + path ("missing.tlpreset") },

@@ -9,9 +9,9 @@ namespace
 {
     bool takesValue (const juce::String& option)
     {
-        static const juce::StringArray withValue{ "--preset", "--preset-file", "--state", "--set",       "--ir-a",
-                                                  "--ir-b",   "--block",       "--rate",  "--export-ir", "--info",
-                                                  "--tail",   "--out-dir",     "--jobs" };
+        static const juce::StringArray withValue{ "--preset", "--preset-file", "--state",   "--set",  "--ir-a",
+                                                  "--ir-b",   "--capture",     "--block",   "--rate", "--export-ir",
+                                                  "--info",   "--tail",        "--out-dir", "--jobs" };
         return withValue.contains (option);
     }
 
@@ -68,6 +68,8 @@ namespace
             options.irFileA = value;
         else if (option == "--ir-b")
             options.irFileB = value;
+        else if (option == "--capture")
+            options.captureFile = value;
         else if (option == "--set")
         {
             const int equals = value.indexOfChar ('=');
@@ -311,6 +313,7 @@ Sound:
                          preset; choices also take their names and switches on/off; repeatable
   --ir-a FILE            load a user impulse response (WAV, AIFF or FLAC) into IR A and select it
   --ir-b FILE            the same for IR B
+  --capture FILE         play a capture file (.nam) in place of the amp model and switch Capture on
 
 Processing and output:
   --block N              block size in samples, 1 to 65536 (default 512)

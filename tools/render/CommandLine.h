@@ -33,6 +33,7 @@ struct Options
     std::vector<std::pair<juce::String, juce::String>> assignments; // --set id=value, in order
     juce::String irFileA;
     juce::String irFileB;
+    juce::String captureFile; // a .nam capture played in place of the amp model
 
     juce::StringArray inputs; // batch
     juce::String outDir;

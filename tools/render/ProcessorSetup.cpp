@@ -33,6 +33,16 @@ namespace
                 message;
         return false;
     }
+
+    bool loadCaptureFile (CindralProcessor& processor, const juce::String& path, juce::String& error)
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        juce::String message;
+        if (processor.loadCapture (file, message))
+            return true;
+        error = "Cannot load the capture " + file.getFullPathName() + ": " + message;
+        return false;
+    }
 } // namespace
 
 bool loadPresetNamed (CindralProcessor& processor, const juce::String& name, juce::StringArray& notes,
@@ -103,6 +113,8 @@ bool configureProcessor (CindralProcessor& processor, const Options& options, ju
     if (options.irFileA.isNotEmpty() && !loadUserIrFile (processor, 0, options.irFileA, error))
         return false;
     if (options.irFileB.isNotEmpty() && !loadUserIrFile (processor, 1, options.irFileB, error))
+        return false;
+    if (options.captureFile.isNotEmpty() && !loadCaptureFile (processor, options.captureFile, error))
         return false;
 
     for (const auto& [id, value] : options.assignments)
