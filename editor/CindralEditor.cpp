@@ -31,7 +31,8 @@ CindralEditor::CindralEditor (CindralProcessor& owner)
     , headerTools (owner)
     , inputPanel (owner.parameters, gateHistory)
     , drivePanel (owner.parameters)
-    , ampPanel (owner.parameters)
+    , ampPanel (owner.parameters, owner.getCapture(),
+                [&owner] (const juce::File& file, juce::String& error) { return owner.loadCapture (file, error); })
     , irPanel (owner.parameters, owner.getLibrary(),
                [&owner] (int slot, const juce::File& file, juce::String& error)
                { return owner.loadUserIr (slot, file, error); })

@@ -63,6 +63,7 @@ public:
     const ui::GateHistory& getGateHistory() const noexcept { return gateHistory; }
     ui::InputPanel& getInputPanel() noexcept { return inputPanel; }
     ui::IrPanel& getIrPanel() noexcept { return irPanel; }
+    ui::AmpPanel& getAmpPanel() noexcept { return ampPanel; }
     ui::OutputPanel& getOutputPanel() noexcept { return outputPanel; }
     juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
 

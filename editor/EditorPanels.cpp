@@ -64,10 +64,12 @@ void DrivePanel::layout()
     tightFreq.setBounds (484, 432, 104, 128);
 }
 
-AmpPanel::AmpPanel (juce::AudioProcessorValueTreeState& treeState)
+AmpPanel::AmpPanel (juce::AudioProcessorValueTreeState& treeState, capture::CaptureSlot& capture,
+                    const CaptureCard::LoadCallback& onLoadCapture)
     : EditorPanel (treeState)
     , ampModel (selector ("ampModel", 10.5f))
     , ampResponse (add (std::make_unique<AmpResponse> (treeState)))
+    , captureCard (add (std::make_unique<CaptureCard> (treeState, capture, onLoadCapture)))
     , pickDynamics (knob ("pickDynamics", "Pick Dynamics"))
     , toneKnobs (knobs ({ { "ampGain", "Gain" },
                           { "bass", "" },
@@ -83,6 +85,7 @@ void AmpPanel::layout()
     ampModel.setBounds (28, 152, 525, 26);
     ampResponse.setBounds (28, 192, 560, 236);
     pickDynamics.setBounds (28, 432, 116, 128);
+    captureCard.setBounds (156, 436, 432, 124);
     layoutKnobGrid (toneKnobs, 612, 196, 128, 184, 3, 128, 160);
 }
 

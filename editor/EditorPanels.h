@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CaptureCard.h"
 #include "editor/EditorPanel.h"
 #include "editor/IrSlotCard.h"
 #include "editor/displays/AmpResponse.h"
@@ -53,11 +54,13 @@ public:
 class AmpPanel : public EditorPanel
 {
 public:
-    explicit AmpPanel (juce::AudioProcessorValueTreeState& state);
+    AmpPanel (juce::AudioProcessorValueTreeState& state, capture::CaptureSlot& capture,
+              const CaptureCard::LoadCallback& onLoadCapture);
     void layout() override;
 
     qrl::tarn::TarnlightModeSelector& ampModel;
     AmpResponse& ampResponse;
+    CaptureCard& captureCard;
     qrl::tarn::TarnlightRotaryKnob& pickDynamics;
     const KnobList toneKnobs;
 };
