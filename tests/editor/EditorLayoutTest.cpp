@@ -184,7 +184,7 @@ TEST_F (EditorLayout, EveryPanelComponentIsAChildAndPanelsDoNotShareComponents)
         }
     EXPECT_EQ (editor.panelComponents (0).size(), 12u);
     EXPECT_EQ (editor.panelComponents (1).size(), 16u);
-    EXPECT_EQ (editor.panelComponents (2).size(), 9u);
+    EXPECT_EQ (editor.panelComponents (2).size(), 10u);
     EXPECT_EQ (editor.panelComponents (3).size(), 11u);
     EXPECT_EQ (editor.panelComponents (4).size(), 13u);
     EXPECT_EQ (editor.panelComponents (5).size(), 3u);
