@@ -31,6 +31,11 @@ namespace
     constexpr int maximumLstmLayers = 8;
     constexpr int maximumLinearTaps = 65536;
     constexpr long long maximumWeights = 4 * 1024 * 1024;
+    // Playing: a few times the largest captures in circulation, still real time
+    // on one core. Loading: the silence run that settles a new network stays
+    // well under a second.
+    constexpr long long maximumMultiplyAddsPerFrame = 250000;
+    constexpr long long maximumSettlingWork = 3000000000LL;
 
     struct Refusal : std::runtime_error
     {
@@ -389,6 +394,9 @@ namespace
         const auto expected = dsp::capture::expectedWeightCount (spec);
         if (expected > maximumWeights)
             refuse (tooLarge + " (" + juce::String (expected) + " weights)");
+        const auto cost = dsp::capture::multiplyAddsPerFrame (spec);
+        if (cost > maximumMultiplyAddsPerFrame || cost * dsp::capture::settlingFrames (spec) > maximumSettlingWork)
+            refuse (tooLarge + " (" + juce::String (cost) + " multiply-adds a sample)");
         if (static_cast<long long> (spec.weights.size()) != expected)
             refuse ("The capture's weights do not match its configuration (" + juce::String (expected) + " expected, " +
                     juce::String (static_cast<juce::int64> (spec.weights.size())) + " in the file)");

@@ -76,6 +76,46 @@ int receptiveField (const CaptureSpec& spec) noexcept
     return static_cast<int> (std::min<long long> (frames, 1 << 30));
 }
 
+long long multiplyAddsPerFrame (const CaptureSpec& spec) noexcept
+{
+    long long count = 0;
+    switch (spec.architecture)
+    {
+        case Architecture::waveNet:
+            for (const auto& a : spec.waveNetArrays)
+            {
+                const long long c = a.channels;
+                const long long z = a.gated ? 2 * c : c;
+                count += c * a.inputSize + static_cast<long long> (a.headSize) * c;
+                count += static_cast<long long> (a.dilations.size()) * (z * c * a.kernelSize + z + c * c);
+            }
+            return count;
+        case Architecture::lstm:
+        {
+            const long long h = spec.lstmHiddenSize;
+            for (int layer = 0; layer < spec.lstmLayers; ++layer)
+                count += 4 * h * ((layer == 0 ? spec.lstmInputSize : h) + h);
+            return count + h;
+        }
+        case Architecture::convNet:
+        {
+            const long long c = spec.convChannels;
+            for (size_t b = 0; b < spec.convDilations.size(); ++b)
+                count += 2 * c * (b == 0 ? 1 : c);
+            return count + c;
+        }
+        case Architecture::linear:
+            return spec.linearTaps;
+    }
+    return 0;
+}
+
+int settlingFrames (const CaptureSpec& spec) noexcept
+{
+    return spec.architecture == Architecture::lstm ? static_cast<int> (std::lround (0.5 * spec.sampleRate))
+                                                   : receptiveField (spec);
+}
+
 void CaptureNetwork::reset() noexcept { restoreSettledState(); }
 
 void CaptureNetwork::settle (int frames)
@@ -90,7 +130,6 @@ void CaptureNetwork::settle (int frames)
 std::unique_ptr<CaptureNetwork> buildNetwork (const CaptureSpec& spec)
 {
     std::unique_ptr<CaptureNetwork> network;
-    int settleFrames = receptiveField (spec);
     switch (spec.architecture)
     {
         case Architecture::waveNet:
@@ -98,7 +137,6 @@ std::unique_ptr<CaptureNetwork> buildNetwork (const CaptureSpec& spec)
             break;
         case Architecture::lstm:
             network = std::make_unique<LstmNetwork> (spec);
-            settleFrames = static_cast<int> (std::lround (0.5 * spec.sampleRate));
             break;
         case Architecture::convNet:
             network = std::make_unique<ConvNet> (spec);
@@ -107,7 +145,7 @@ std::unique_ptr<CaptureNetwork> buildNetwork (const CaptureSpec& spec)
             network = std::make_unique<LinearNetwork> (spec);
             break;
     }
-    network->settle (settleFrames);
+    network->settle (settlingFrames (spec));
     return network;
 }
 } // namespace cindral::dsp::capture

@@ -64,4 +64,10 @@ long long expectedWeightCount (const CaptureSpec& spec) noexcept;
 
 // Frames of the past the network's output depends on (at least 1).
 int receptiveField (const CaptureSpec& spec) noexcept;
+
+// Multiply-adds per frame, the measure of what a network costs to play.
+long long multiplyAddsPerFrame (const CaptureSpec& spec) noexcept;
+
+// Frames of silence run through a new network so that it starts from its answer to silence.
+int settlingFrames (const CaptureSpec& spec) noexcept;
 } // namespace cindral::dsp::capture

@@ -103,6 +103,10 @@ INSTANTIATE_TEST_SUITE_P (
             R"({"version": "0.5.4", "architecture": "WaveNet", "config": {"layers": [{"input_size": 1, "condition_size": 1, "head_size": 1, "channels": 1, "kernel_size": 16, "dilations": [32768, 32768], "activation": "Tanh", "gated": false, "head_bias": false}], "head": null, "head_scale": 1}, "weights": []})",
             "The capture's network is too large to play (it looks back" },
         Refusal{
+            "too costly to play",
+            R"({"version": "0.5.4", "architecture": "WaveNet", "config": {"layers": [{"input_size": 1, "condition_size": 1, "head_size": 1, "channels": 64, "kernel_size": 3, "dilations": [1,2,4,8,16,32,64,128,256,512,1,2,4,8,16,32,64,128,256,512,1,2,4,8,16,32,64,128,256,512,1,2,4,8,16,32,64,128,256,512], "activation": "Tanh", "gated": false, "head_bias": false}], "head": null, "head_scale": 1}, "weights": []})",
+            "The capture's network is too large to play (658048 multiply-adds a sample)" },
+        Refusal{
             "bad rate",
             R"({"version": "0.5.4", "architecture": "Linear", "config": {"receptive_field": 1}, "weights": [1], "sample_rate": 1})",
             "The capture's sample rate is not supported" }));
