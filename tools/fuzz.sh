@@ -4,7 +4,7 @@
 #
 #     tools/fuzz.sh [seconds per target, default 30] [target ...]
 #
-# Targets: state preset ir_wav ir_aiff ir_flac embedded_ir extract_resources (all by default).
+# Targets: state preset ir_wav ir_aiff ir_flac embedded_ir extract_resources capture (all by default).
 # Each run starts from the repository corpus (tests/fuzz/corpus/<target>); what it finds new goes to
 # <build>/fuzz-corpus/<target>, crashes to <build>/fuzz-crashes/<target>. A crash input worth keeping
 # belongs in the repository corpus once fixed: CTest replays that corpus in every build.
@@ -17,7 +17,7 @@ seconds="${1:-30}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(state preset ir_wav ir_aiff ir_flac embedded_ir extract_resources)
+  targets=(state preset ir_wav ir_aiff ir_flac embedded_ir extract_resources capture)
 fi
 
 for tool in clang-14 clang++-14; do

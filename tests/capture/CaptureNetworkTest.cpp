@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P (Capture, IdentityModels,
                           ::testing::Values (IdentityCase{ "identity_linear_1.nam", -1.0f },
                                              IdentityCase{ "identity_linear_10.nam", -1.0f },
                                              IdentityCase{ "identity_wavenet_minimal.nam", -1.0f },
-                                             IdentityCase{ "identity_wavenet_standard.nam", -1.0f }));
+                                             IdentityCase{ "identity_wavenet_standard.nam", -1.0f },
+                                             IdentityCase{ "identity_convnet.nam", -1.0f }));
 
 struct LoudnessCase
 {

@@ -1,6 +1,8 @@
 #include "fuzz/FuzzEntries.h"
 
+#include "capture/CaptureFile.h"
 #include "core/CindralProcessor.h"
+#include "dsp/capture/CaptureNetwork.h"
 #include "ir/EmbeddedIr.h"
 #include "ir/IrFile.h"
 #include "presets/PresetFile.h"
@@ -277,6 +279,29 @@ Outcome runEmbeddedIr (const std::uint8_t* data, std::size_t size)
     return { checkAudio (audio, rate), "decoded" };
 }
 
+// A capture the reader accepts is built and played; what it plays must not depend on how the
+// frames are split into calls.
+Outcome runCapture (const std::uint8_t* data, std::size_t size)
+{
+    prepareProcess();
+    const auto read = capture::readCaptureText (reinterpret_cast<const char*> (data), size);
+    if (!read.ok())
+        return { read.error.isEmpty() ? juce::String ("refused without a message") : juce::String(), read.error };
+
+    auto network = dsp::capture::buildNetwork (*read.spec);
+    std::vector<float> in (300), whole (300), split (300);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = 0.5f * std::sin (0.05f * static_cast<float> (i));
+    network->process (in.data(), whole.data(), 300);
+    network->reset();
+    network->process (in.data(), split.data(), 7);
+    network->process (in.data() + 7, split.data() + 7, 293);
+    for (size_t i = 0; i < in.size(); ++i)
+        if (!(whole[i] == split[i] || (std::isnan (whole[i]) && std::isnan (split[i]))))
+            return { "the output depends on the block size", "played" };
+    return { {}, "played" };
+}
+
 Outcome runExtractResources (const std::uint8_t* data, std::size_t size)
 {
     prepareProcess();
@@ -325,6 +350,7 @@ const NamedEntry* allEntries (std::size_t& count)
         { "ir_flac", runIrFlac },
         { "embedded_ir", runEmbeddedIr },
         { "extract_resources", runExtractResources },
+        { "capture", runCapture },
     };
     count = std::size (entries);
     return entries;

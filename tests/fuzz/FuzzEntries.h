@@ -26,6 +26,7 @@ Outcome runIrAiff (const std::uint8_t* data, std::size_t size);           // ...
 Outcome runIrFlac (const std::uint8_t* data, std::size_t size);           // ... *.flac
 Outcome runEmbeddedIr (const std::uint8_t* data, std::size_t size);       // the embedded-FLAC text of a slot
 Outcome runExtractResources (const std::uint8_t* data, std::size_t size); // an imported preset's resources
+Outcome runCapture (const std::uint8_t* data, std::size_t size);          // a capture file (.nam) loaded to play
 
 struct NamedEntry
 {
