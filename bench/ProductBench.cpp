@@ -80,6 +80,27 @@ Row inProcessRow (const BenchPreset& preset, int inputChannels, const juce::Audi
     return row;
 }
 
+// "Default" with a capture in place of its amp model: the standard-size WaveNet
+// and the small LSTM of the test fixtures.
+Row captureRow (const char* captureFile, int inputChannels, const juce::AudioBuffer<float>& phrase)
+{
+    Row row{ "in-process", juce::String ("Default, capture ") + captureFile, "", {}, {} };
+    progress ("in-process capture " + juce::String (captureFile) + ", " + juce::String (inputChannels) + " in");
+    juce::String error;
+    auto processor = preparedProcessor ("Default", inputChannels, error);
+    const auto file =
+        juce::File (CINDRAL_SOURCE_DIR).getChildFile ("tests/capture/fixtures").getChildFile (captureFile);
+    if (processor == nullptr || !processor->loadCapture (file, error))
+    {
+        row.failure = error;
+        return row;
+    }
+    processor->prepareToPlay (benchRate, benchBlock);
+    row.channels = channelText (*processor);
+    row.figures = timeChain ({ processor.get() }, phrase);
+    return row;
+}
+
 Row ownLv2Row (HostedLv2& host, const BenchPreset& preset, const juce::AudioBuffer<float>& phrase)
 {
     Row row{ "LV2 (JUCE host)", "Tarnlight Cindral: " + preset.name, "", {}, {} };
@@ -207,6 +228,9 @@ int main()
     for (const auto& preset : benchPresets())
         for (const int inputs : { 1, 2 })
             rows.push_back (inProcessRow (preset, inputs, phrase, setups));
+    for (const auto* capture : { "wavenet_a1_standard.nam", "lstm.nam" })
+        for (const int inputs : { 1, 2 })
+            rows.push_back (captureRow (capture, inputs, phrase));
 
     const juce::File ownBundle (CINDRAL_LV2_BUNDLE);
     noteOtherCopies (notes);
