@@ -1,13 +1,86 @@
 #include "dsp/FftSetup.h"
 
 #include <fftw3.h>
+
 #include <mutex>
+#include <new>
+#include <utility>
 
 namespace cindral::dsp
 {
+namespace
+{
+    // Measured planning tries candidate algorithms on the real hardware; the
+    // limit keeps each plan under a few tens of milliseconds (the library
+    // remembers its findings for every later plan of the same size).
+    constexpr double measuredPlanSeconds = 0.02;
+} // namespace
+
 void ensureFftThreadSafety()
 {
     static std::once_flag once;
     std::call_once (once, [] { fftwf_make_planner_thread_safe(); });
+}
+
+AlignedFloats::AlignedFloats (size_t floats)
+    : values (floats > 0 ? fftwf_alloc_real (floats) : nullptr)
+    , count (floats)
+{
+    if (floats > 0 && values == nullptr)
+        throw std::bad_alloc();
+}
+
+AlignedFloats::~AlignedFloats() { fftwf_free (values); }
+
+AlignedFloats::AlignedFloats (AlignedFloats&& other) noexcept
+    : values (std::exchange (other.values, nullptr))
+    , count (std::exchange (other.count, 0))
+{
+}
+
+AlignedFloats& AlignedFloats::operator= (AlignedFloats&& other) noexcept
+{
+    std::swap (values, other.values);
+    std::swap (count, other.count);
+    return *this;
+}
+
+// The real transforms go through the out-of-place redirection of dsp/fftw
+// (the same calls JUCE makes), so running a plan never touches the heap.
+RealFft::RealFft (int size, Planning planning)
+    : n (size)
+{
+    ensureFftThreadSafety();
+    const unsigned flags = planning == Planning::measured ? FFTW_MEASURE : FFTW_ESTIMATE;
+    AlignedFloats time (static_cast<size_t> (n)), spectrum (static_cast<size_t> (n) + 2);
+    auto* complex = reinterpret_cast<fftwf_complex*> (spectrum.data());
+    {
+        static std::mutex limitMutex;
+        const std::lock_guard<std::mutex> lock (limitMutex);
+        fftwf_set_timelimit (planning == Planning::measured ? measuredPlanSeconds : FFTW_NO_TIMELIMIT);
+        forwardPlan = fftwf_plan_dft_r2c_1d (n, time.data(), complex, flags);
+        inversePlan = fftwf_plan_dft_c2r_1d (n, complex, time.data(), flags);
+        fftwf_set_timelimit (FFTW_NO_TIMELIMIT);
+    }
+    if (forwardPlan == nullptr || inversePlan == nullptr)
+        throw std::bad_alloc();
+}
+
+RealFft::~RealFft()
+{
+    fftwf_destroy_plan (static_cast<fftwf_plan> (forwardPlan));
+    fftwf_destroy_plan (static_cast<fftwf_plan> (inversePlan));
+}
+
+void RealFft::forward (const float* input, float* spectrum) noexcept
+{
+    fftwf_execute_dft_r2c (static_cast<fftwf_plan> (forwardPlan), const_cast<float*> (input),
+                           reinterpret_cast<fftwf_complex*> (spectrum));
+}
+
+void RealFft::inverse (const float* spectrum, float* output) noexcept
+{
+    fftwf_execute_dft_c2r (static_cast<fftwf_plan> (inversePlan),
+                           reinterpret_cast<fftwf_complex*> (const_cast<float*> (spectrum)), output);
 }
 } // namespace cindral::dsp

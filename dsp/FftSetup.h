@@ -1,10 +1,65 @@
 #pragma once
 
+#include <cstddef>
+
 namespace cindral::dsp
 {
 // Makes the FFT library's planner safe to use from several threads at once.
-// The convolvers' loader threads, the IR builder and the preparation thread
-// all create FFT plans, so this must run before the first of them is built.
+// The IR builder, the preparation thread and the analysis code all create FFT
+// plans, so this must run before the first of them is built.
 // Any thread; cheap after the first call.
 void ensureFftThreadSafety();
+
+// Float storage aligned for the FFT library's SIMD code. Memory is not
+// cleared: large blocks come straight from the system and take no resident
+// space until they are written.
+class AlignedFloats
+{
+public:
+    AlignedFloats() = default;
+    explicit AlignedFloats (size_t count);
+    ~AlignedFloats();
+    AlignedFloats (AlignedFloats&& other) noexcept;
+    AlignedFloats& operator= (AlignedFloats&& other) noexcept;
+    AlignedFloats (const AlignedFloats&) = delete;
+    AlignedFloats& operator= (const AlignedFloats&) = delete;
+
+    float* data() noexcept { return values; }
+    const float* data() const noexcept { return values; }
+    size_t size() const noexcept { return count; }
+
+private:
+    float* values = nullptr;
+    size_t count = 0;
+};
+
+// A real transform pair of one power-of-two size. Spectra are size/2 + 1
+// interleaved complex values (size + 2 floats); the inverse is unscaled.
+// Planning takes a while and must not happen on the audio thread; running
+// does not allocate. One object is used by one thread at a time.
+class RealFft
+{
+public:
+    enum class Planning
+    {
+        quick,   // for transforms run a few times (response preparation)
+        measured // for transforms run on every block
+    };
+
+    RealFft (int size, Planning planning);
+    ~RealFft();
+    RealFft (const RealFft&) = delete;
+    RealFft& operator= (const RealFft&) = delete;
+
+    int size() const noexcept { return n; }
+
+    // Any arrays; aligned ones take the faster path. `input` is not changed.
+    void forward (const float* input, float* spectrum) noexcept;
+    void inverse (const float* spectrum, float* output) noexcept;
+
+private:
+    int n = 0;
+    void* forwardPlan = nullptr;
+    void* inversePlan = nullptr;
+};
 } // namespace cindral::dsp

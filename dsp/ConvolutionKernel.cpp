@@ -1,0 +1,74 @@
+#include "dsp/ConvolutionKernel.h"
+
+#include <algorithm>
+
+namespace cindral::dsp
+{
+std::shared_ptr<const ConvolutionKernel> ConvolutionKernel::build (const juce::AudioBuffer<float>& response,
+                                                                   double sampleRate)
+{
+    std::shared_ptr<ConvolutionKernel> kernel (new ConvolutionKernel());
+    kernel->channels = std::clamp (response.getNumChannels(), 1, 2);
+    kernel->taps = response.getNumSamples();
+    kernel->rate = sampleRate;
+
+    const int channels = kernel->channels;
+    const int taps = kernel->taps;
+    kernel->heads = AlignedFloats (static_cast<size_t> (channels * partitions::headTaps));
+    for (int c = 0; c < channels; ++c)
+    {
+        float* head = kernel->heads.data() + c * partitions::headTaps;
+        const int copied = std::min (taps, partitions::headTaps);
+        std::copy_n (response.getReadPointer (c), copied, head);
+        std::fill (head + copied, head + partitions::headTaps, 0.0f);
+    }
+
+    for (int level = 0; level < partitions::numLevels; ++level)
+    {
+        const int count = partitions::count (level, taps);
+        kernel->counts[static_cast<size_t> (level)] = count;
+        if (count == 0)
+            continue;
+
+        const int size = partitions::size (level);
+        const int stride = partitions::spectrumStride (level);
+        auto& spectra = kernel->spectra[static_cast<size_t> (level)];
+        spectra = AlignedFloats (static_cast<size_t> (channels * count) * 2u * static_cast<size_t> (stride));
+
+        RealFft fft (2 * size, RealFft::Planning::quick);
+        AlignedFloats time (static_cast<size_t> (2 * size)), spectrum (static_cast<size_t> (2 * size + 2));
+        const float scale = 1.0f / static_cast<float> (2 * size);
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* source = response.getReadPointer (c);
+            for (int k = 0; k < count; ++k)
+            {
+                const int first = partitions::start (level) + k * size;
+                const int used = std::min (size, taps - first);
+                std::fill_n (time.data(), 2 * size, 0.0f);
+                std::copy_n (source + first, used, time.data());
+                fft.forward (time.data(), spectrum.data());
+
+                float* re = spectra.data() + static_cast<size_t> (c * count + k) * 2u * static_cast<size_t> (stride);
+                float* im = re + stride;
+                for (int bin = 0; bin <= size; ++bin)
+                {
+                    re[bin] = spectrum.data()[2 * bin] * scale;
+                    im[bin] = spectrum.data()[2 * bin + 1] * scale;
+                }
+                std::fill (re + size + 1, re + stride, 0.0f);
+                std::fill (im + size + 1, im + stride, 0.0f);
+            }
+        }
+    }
+    return kernel;
+}
+
+size_t ConvolutionKernel::memoryBytes() const noexcept
+{
+    size_t bytes = sizeof (*this) + heads.size() * sizeof (float);
+    for (const auto& s : spectra)
+        bytes += s.size() * sizeof (float);
+    return bytes;
+}
+} // namespace cindral::dsp

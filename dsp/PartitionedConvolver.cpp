@@ -1,0 +1,330 @@
+#include "dsp/PartitionedConvolver.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace cindral::dsp
+{
+namespace
+{
+    using namespace partitions;
+
+    // The inner loop of the whole convolver: acc += h * x over split complex
+    // arrays. Compiled twice; the loader picks the AVX2 copy where it runs.
+    __attribute__ ((target_clones ("arch=haswell", "default"))) void
+    multiplyAdd (float* __restrict accRe, float* __restrict accIm, const float* __restrict hRe,
+                 const float* __restrict hIm, const float* __restrict xRe, const float* __restrict xIm, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            accRe[i] += hRe[i] * xRe[i] - hIm[i] * xIm[i];
+            accIm[i] += hRe[i] * xIm[i] + hIm[i] * xRe[i];
+        }
+    }
+
+    __attribute__ ((target_clones ("arch=haswell", "default"))) void
+    headFilter (float* __restrict y, const float* __restrict h, const float* __restrict x, int n) noexcept
+    {
+        // y[t] = sum over i of h[i] * x[t - i], with x[-63 .. n-1] readable.
+        std::fill_n (y, n, 0.0f);
+        for (int i = 0; i < headTaps; ++i)
+        {
+            const float tap = h[i];
+            const float* source = x - i;
+            for (int t = 0; t < n; ++t)
+                y[t] += tap * source[t];
+        }
+    }
+
+    void addInto (float* __restrict y, const float* __restrict x, int n) noexcept
+    {
+        for (int t = 0; t < n; ++t)
+            y[t] += x[t];
+    }
+
+    size_t entryFloats (int level) noexcept { return 2u * static_cast<size_t> (spectrumStride (level)); }
+} // namespace
+
+void ConvolutionVoice::prepare (int maximumBlock)
+{
+    for (int level = 0; level < numLevels; ++level)
+    {
+        auto& l = levels[static_cast<size_t> (level)];
+        for (size_t c = 0; c < 2; ++c)
+        {
+            l.present[c] = AlignedFloats (static_cast<size_t> (size (level)));
+            l.upcoming[c] = AlignedFloats (static_cast<size_t> (size (level)));
+            l.accumulator[c] = AlignedFloats (entryFloats (level));
+        }
+    }
+    for (auto& o : out)
+        o = AlignedFloats (static_cast<size_t> (std::max (1, maximumBlock)));
+    current = nullptr;
+}
+
+void ConvolutionVoice::start (const ConvolutionKernel* kernel) noexcept
+{
+    current = kernel;
+    for (auto& l : levels)
+        l.live = false;
+}
+
+size_t ConvolutionVoice::memoryBytes() const noexcept
+{
+    size_t floats = out[0].size() + out[1].size();
+    for (const auto& l : levels)
+        for (size_t c = 0; c < 2; ++c)
+            floats += l.present[c].size() + l.upcoming[c].size() + l.accumulator[c].size();
+    return sizeof (*this) + floats * sizeof (float);
+}
+
+PartitionedConvolver::PartitionedConvolver() = default;
+PartitionedConvolver::~PartitionedConvolver() = default;
+
+void PartitionedConvolver::prepare (int maximumLength)
+{
+    for (int level = 0; level < numLevels; ++level)
+    {
+        const auto l = static_cast<size_t> (level);
+        if (ffts[l] == nullptr)
+            ffts[l] = std::make_unique<RealFft> (2 * size (level), RealFft::Planning::measured);
+        capacity[l] = std::max (1, count (level, std::max (1, maximumLength)));
+        for (auto& input : inputs)
+            input.levels[l].spectra = AlignedFloats (static_cast<size_t> (capacity[l]) * entryFloats (level));
+    }
+    for (auto& input : inputs)
+    {
+        input.history = AlignedFloats (historySize);
+        input.recent = AlignedFloats (2 * tick);
+    }
+    timeScratch = AlignedFloats (static_cast<size_t> (2 * largest));
+    spectrumScratch = AlignedFloats (static_cast<size_t> (2 * largest + 2));
+    reset();
+}
+
+void PartitionedConvolver::reset() noexcept
+{
+    for (auto& input : inputs)
+    {
+        std::fill_n (input.history.data(), input.history.size(), 0.0f);
+        std::fill_n (input.recent.data(), input.recent.size(), 0.0f);
+        for (auto& level : input.levels)
+            level.position = level.valid = 0;
+    }
+    active.fill (false);
+    samplesIn = 0;
+    stepPosition = 0;
+}
+
+size_t PartitionedConvolver::memoryBytes() const noexcept
+{
+    size_t floats = timeScratch.size() + spectrumScratch.size();
+    for (const auto& input : inputs)
+    {
+        floats += input.history.size() + input.recent.size();
+        for (const auto& level : input.levels)
+            floats += level.spectra.size();
+    }
+    return sizeof (*this) + floats * sizeof (float);
+}
+
+void PartitionedConvolver::transformInput (Input& input, int level, int64_t windowEnd) noexcept
+{
+    const int length = 2 * size (level);
+    const auto first = static_cast<int> ((windowEnd - length) & (historySize - 1));
+    const int beforeWrap = std::min (length, historySize - first);
+    std::memcpy (timeScratch.data(), input.history.data() + first, static_cast<size_t> (beforeWrap) * sizeof (float));
+    std::memcpy (timeScratch.data() + beforeWrap, input.history.data(),
+                 static_cast<size_t> (length - beforeWrap) * sizeof (float));
+    ffts[static_cast<size_t> (level)]->forward (timeScratch.data(), spectrumScratch.data());
+
+    auto& ring = input.levels[static_cast<size_t> (level)];
+    const int cap = capacity[static_cast<size_t> (level)];
+    ring.position = ring.position + 1 == cap ? 0 : ring.position + 1;
+    ring.valid = std::min (ring.valid + 1, cap);
+    const int stride = spectrumStride (level);
+    float* re = ring.spectra.data() + static_cast<size_t> (ring.position) * entryFloats (level);
+    float* im = re + stride;
+    const float* interleaved = spectrumScratch.data();
+    for (int bin = 0; bin <= size (level); ++bin)
+    {
+        re[bin] = interleaved[2 * bin];
+        im[bin] = interleaved[2 * bin + 1];
+    }
+}
+
+void PartitionedConvolver::accumulate (ConvolutionVoice& voice, int level, int numInputs, int first, int last) noexcept
+{
+    const auto l = static_cast<size_t> (level);
+    const auto& kernel = *voice.current;
+    const int stride = spectrumStride (level);
+    const int bins = size (level) + 1;
+    const int cap = capacity[l];
+    for (int c = 0; c < voice.outputs; ++c)
+    {
+        const auto& ring = inputs[numInputs == 1 ? 0u : static_cast<size_t> (c)].levels[l];
+        const int kernelChannel = kernel.numChannels() == 2 ? c : 0;
+        float* accRe = voice.levels[l].accumulator[static_cast<size_t> (c)].data();
+        float* accIm = accRe + stride;
+        const int end = std::min (last, ring.valid);
+        for (int k = first; k < end; ++k)
+        {
+            int entry = ring.position - k;
+            if (entry < 0)
+                entry += cap;
+            const float* xRe = ring.spectra.data() + static_cast<size_t> (entry) * entryFloats (level);
+            const float* hRe = kernel.spectrum (level, kernelChannel, k);
+            multiplyAdd (accRe, accIm, hRe, hRe + stride, xRe, xRe + stride, bins);
+        }
+    }
+}
+
+void PartitionedConvolver::finishPeriod (ConvolutionVoice& voice, int level, AlignedFloats* destination) noexcept
+{
+    const auto l = static_cast<size_t> (level);
+    const int stride = spectrumStride (level);
+    const int n = size (level);
+    for (int c = 0; c < voice.outputs; ++c)
+    {
+        const float* re = voice.levels[l].accumulator[static_cast<size_t> (c)].data();
+        const float* im = re + stride;
+        float* interleaved = spectrumScratch.data();
+        for (int bin = 0; bin <= n; ++bin)
+        {
+            interleaved[2 * bin] = re[bin];
+            interleaved[2 * bin + 1] = im[bin];
+        }
+        ffts[l]->inverse (interleaved, timeScratch.data());
+        // Overlap-save: the second half of the circular result is the linear one.
+        std::memcpy (destination[c].data(), timeScratch.data() + n, static_cast<size_t> (n) * sizeof (float));
+    }
+}
+
+void PartitionedConvolver::runTick (int numInputs, ConvolutionVoice* const* voices, int numVoices) noexcept
+{
+    const int64_t tickIndex = samplesIn / tick;
+    for (int level = 0; level < numLevels; ++level)
+    {
+        const auto l = static_cast<size_t> (level);
+        const int period = ticksPerPeriod (level);
+        const auto phase = static_cast<int> (tickIndex & (period - 1));
+
+        if (phase == 0)
+        {
+            bool needed = false;
+            for (int v = 0; v < numVoices; ++v)
+            {
+                auto& voice = *voices[v];
+                if (!voice.running() || voice.current->partitionCount (level) == 0)
+                    continue;
+                needed = true;
+                auto& state = voice.levels[l];
+                if (level > 0 && state.live)
+                    std::swap (state.present, state.upcoming);
+                else if (level > 0)
+                    for (int c = 0; c < 2; ++c)
+                        std::fill_n (state.present[static_cast<size_t> (c)].data(), size (level), 0.0f);
+                state.live = true;
+            }
+            if (needed && !active[l])
+                for (auto& input : inputs)
+                    input.levels[l].position = input.levels[l].valid = 0;
+            active[l] = needed;
+        }
+        if (!active[l])
+            continue;
+
+        const int forward = forwardTick (level), inverse = inverseTick (level);
+        if (phase == forward)
+            for (int i = 0; i < numInputs; ++i)
+                transformInput (inputs[static_cast<size_t> (i)], level, (tickIndex - forward) * tick);
+        if (phase < forward || phase > inverse)
+            continue;
+
+        const int steps = inverse - forward + 1;
+        for (int v = 0; v < numVoices; ++v)
+        {
+            auto& voice = *voices[v];
+            if (!voice.running() || !voice.levels[l].live)
+                continue;
+            const int partitionsHere = std::min (voice.current->partitionCount (level), capacity[l]);
+            if (partitionsHere == 0)
+                continue;
+            if (phase == forward)
+                for (int c = 0; c < voice.outputs; ++c)
+                    std::fill_n (voice.levels[l].accumulator[static_cast<size_t> (c)].data(), entryFloats (level),
+                                 0.0f);
+            const int step = phase - forward;
+            accumulate (voice, level, numInputs, partitionsHere * step / steps, partitionsHere * (step + 1) / steps);
+            if (phase == inverse)
+                finishPeriod (voice, level,
+                              level == 0 ? voice.levels[l].present.data() : voice.levels[l].upcoming.data());
+        }
+    }
+}
+
+void PartitionedConvolver::writeChunk (ConvolutionVoice& voice, int numInputs, int offset, int length) noexcept
+{
+    const auto& kernel = *voice.current;
+    const int64_t tickIndex = samplesIn / tick;
+    for (int c = 0; c < voice.outputs; ++c)
+    {
+        const auto channel = static_cast<size_t> (c);
+        float* y = voice.out[channel].data() + offset;
+        const auto& input = inputs[numInputs == 1 ? 0u : channel];
+        headFilter (y, kernel.head (kernel.numChannels() == 2 ? c : 0), input.recent.data() + tick + stepPosition,
+                    length);
+        for (int level = 0; level < numLevels; ++level)
+        {
+            const auto& state = voice.levels[static_cast<size_t> (level)];
+            if (!state.live || kernel.partitionCount (level) == 0)
+                continue;
+            const auto phase = static_cast<int> (tickIndex & (ticksPerPeriod (level) - 1));
+            addInto (y, state.present[channel].data() + phase * tick + stepPosition, length);
+        }
+    }
+}
+
+void PartitionedConvolver::process (const float* const* input, int numInputs, int n, ConvolutionVoice* const* voices,
+                                    int numVoices) noexcept
+{
+    numInputs = numInputs >= 2 ? 2 : 1;
+    for (int v = 0; v < numVoices; ++v)
+        if (voices[v]->running())
+            voices[v]->outputs = (numInputs == 1 && voices[v]->current->numChannels() == 1) ? 1 : 2;
+
+    int done = 0;
+    while (done < n)
+    {
+        if (stepPosition == 0)
+            runTick (numInputs, voices, numVoices);
+
+        const int length = std::min (n - done, tick - stepPosition);
+        for (int i = 0; i < numInputs; ++i)
+        {
+            auto& in = inputs[static_cast<size_t> (i)];
+            const float* source = input[i] + done;
+            std::memcpy (in.recent.data() + tick + stepPosition, source, static_cast<size_t> (length) * sizeof (float));
+            const auto at = static_cast<int> (samplesIn & (historySize - 1));
+            // A step never straddles the end of the ring: both are multiples of 64.
+            std::memcpy (in.history.data() + at, source, static_cast<size_t> (length) * sizeof (float));
+        }
+        for (int v = 0; v < numVoices; ++v)
+            if (voices[v]->running())
+                writeChunk (*voices[v], numInputs, done, length);
+
+        done += length;
+        samplesIn += length;
+        stepPosition += length;
+        if (stepPosition == tick)
+        {
+            stepPosition = 0;
+            for (int i = 0; i < numInputs; ++i)
+            {
+                auto& in = inputs[static_cast<size_t> (i)];
+                std::memcpy (in.recent.data(), in.recent.data() + tick, tick * sizeof (float));
+            }
+        }
+    }
+}
+} // namespace cindral::dsp
