@@ -13,6 +13,7 @@
 
 #include "dsp/CabinetStage.h"
 #include "dsp/Engine.h"
+#include "dsp/PartitionedConvolver.h"
 #include "dsp/SimdDispatch.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -62,9 +63,9 @@ juce::AudioBuffer<float> decayingNoise (double seconds, double decaySeconds, juc
     return ir;
 }
 
-juce::AudioBuffer<float> response (double seconds, juce::int64 seed)
+std::shared_ptr<const cindral::dsp::ConvolutionKernel> kernel (double seconds, juce::int64 seed)
 {
-    return decayingNoise (seconds, seconds / 6.0, seed);
+    return cindral::dsp::ConvolutionKernel::build (decayingNoise (seconds, seconds / 6.0, seed), rate);
 }
 
 void fill (juce::AudioBuffer<float>& buffer, juce::int64 first)
@@ -171,13 +172,11 @@ Timing engineTiming (const Options& options, const cindral::EngineParams& params
     auto engine = std::make_unique<cindral::Engine>();
     if (secondsA > 0.0)
     {
-        auto a = response (secondsA, 1);
-        engine->irHandoff (0).write (a, rate);
+        engine->irHandoff (0).write (kernel (secondsA, 1));
     }
     if (secondsB > 0.0)
     {
-        auto b = response (secondsB, 2);
-        engine->irHandoff (1).write (b, rate);
+        engine->irHandoff (1).write (kernel (secondsB, 2));
     }
     engine->setParameters (params);
     engine->prepare (rate, blockSize);
@@ -192,29 +191,31 @@ Timing engineTiming (const Options& options, const cindral::EngineParams& params
 Timing cabinetTiming (const Options& options, const cindral::EngineParams& params, double secondsA, double secondsB)
 {
     auto stage = std::make_unique<cindral::dsp::CabinetStage>();
-    auto a = response (secondsA, 1);
-    auto b = response (secondsB, 2);
-    stage->handoff (0).write (a, rate);
-    stage->handoff (1).write (b, rate);
+    stage->handoff (0).write (kernel (secondsA, 1));
+    stage->handoff (1).write (kernel (secondsB, 2));
     stage->prepare (rate, blockSize);
     return measure (
         options, [&] (juce::AudioBuffer<float>& buffer)
         { stage->process (buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize, false, params); });
 }
 
-// One stereo convolver as the cabinet sets it up, on its own.
-Timing convolverTiming (const Options& options, double seconds)
+// One stereo response on its own, fed with one input channel (mono-in) or two.
+Timing convolverTiming (const Options& options, double seconds, int inputs)
 {
-    auto convolver = std::make_unique<juce::dsp::Convolution> (
-        juce::dsp::Convolution::NonUniform{ cindral::dsp::CabinetStage::convolutionHead });
-    convolver->loadImpulseResponse (response (seconds, 1), rate, juce::dsp::Convolution::Stereo::yes,
-                                    juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
-    convolver->prepare ({ rate, static_cast<juce::uint32> (cindral::dsp::CabinetStage::convolutionBlock), 2 });
+    const auto k = kernel (seconds, 1);
+    auto convolver = std::make_unique<cindral::dsp::PartitionedConvolver>();
+    convolver->prepare (k->length());
+    cindral::dsp::ConvolutionVoice voice;
+    voice.prepare (blockSize);
+    voice.start (k.get());
+    cindral::dsp::ConvolutionVoice* voices[] = { &voice };
     return measure (options,
                     [&] (juce::AudioBuffer<float>& buffer)
                     {
-                        juce::dsp::AudioBlock<float> block (buffer);
-                        convolver->process (juce::dsp::ProcessContextReplacing<float> (block));
+                        const float* in[] = { buffer.getReadPointer (0), buffer.getReadPointer (1) };
+                        convolver->process (in, inputs, blockSize, voices, 1);
+                        for (int c = 0; c < 2; ++c)
+                            std::copy_n (voice.output (c), blockSize, buffer.getWritePointer (c));
                     });
 }
 
@@ -318,8 +319,11 @@ int main (int argc, char** argv)
         const auto t = timing();
         std::printf ("%-3d %-50s %13.1f (%.2f)\n", rowNumber, name, t.factor, t.microsPerBlock);
     };
-    single ("one stereo convolver, cabinet response", [&] { return convolverTiming (options, cabinetSeconds); });
-    single ("one stereo convolver, long response", [&] { return convolverTiming (options, longSeconds); });
+    single ("one stereo convolver, cabinet response", [&] { return convolverTiming (options, cabinetSeconds, 2); });
+    single ("one stereo convolver, cabinet response, mono in",
+            [&] { return convolverTiming (options, cabinetSeconds, 1); });
+    single ("one stereo convolver, long response", [&] { return convolverTiming (options, longSeconds, 2); });
+    single ("one stereo convolver, long response, mono in", [&] { return convolverTiming (options, longSeconds, 1); });
     single ("cabinet stage, defaults (slot A only)",
             [&] { return cabinetTiming (options, defaults (1), cabinetSeconds, cabinetSeconds); });
     single ("cabinet stage, two cabinet responses, morph 0.5",

@@ -33,26 +33,27 @@ void CabinetStage::prepare (double newSampleRate, int newMaximumBlock)
 
     sampleRate = newSampleRate;
     maximumBlock = std::max (1, newMaximumBlock);
-
-    const juce::dsp::ProcessSpec spec{ sampleRate, static_cast<juce::uint32> (convolutionBlock), 2 };
+    crossfadeLength = std::max (1, static_cast<int> (std::lround (crossfadeSeconds * sampleRate)));
+    convolver.prepare (static_cast<int> (std::ceil (longestResponseSeconds * sampleRate)) + 1);
     for (auto& slot : slots)
     {
         slot.signal.setSize (2, maximumBlock, false, true, false);
+        for (auto& voice : slot.voices)
+            voice.prepare (maximumBlock);
         pickUp (slot);
-        // Preparing also finishes any response just handed to the convolver.
-        slot.convolver.prepare (spec);
     }
     reset();
 }
 
 void CabinetStage::reset() noexcept
 {
+    convolver.reset();
+    convolverIdle = true;
     for (auto& slot : slots)
     {
-        slot.convolver.reset();
+        stopSlot (slot);
         slot.gain = 0.0f;
         slot.publishedGain.store (0.0f, std::memory_order_relaxed);
-        slot.active = false;
     }
     designedLowCut = designedHighCut = 0.0f;
     designCuts();
@@ -62,25 +63,69 @@ void CabinetStage::reset() noexcept
     dryThrough = (slots[0].hasIr || slots[1].hasIr) ? 0.0f : 1.0f;
 }
 
+void CabinetStage::retire (Slot& slot, IrHandoff::Kernel& kernel) noexcept
+{
+    if (kernel == nullptr || slot.handoff.retire (kernel))
+        return;
+    // The builder has not emptied the ring lately: keep the kernel until it has.
+    for (auto& waiting : slot.unused)
+        if (waiting == nullptr)
+        {
+            waiting = std::move (kernel);
+            return;
+        }
+}
+
+void CabinetStage::stopSlot (Slot& slot) noexcept
+{
+    for (auto& voice : slot.voices)
+        voice.stop();
+    retire (slot, slot.outgoing);
+    slot.fadePosition = 0;
+    if (!slot.hasIr)
+        retire (slot, slot.kernel);
+    slot.active = false;
+}
+
 void CabinetStage::pickUp (Slot& slot) noexcept
 {
+    bool waiting = false;
+    for (auto& kernel : slot.unused)
+    {
+        if (kernel != nullptr)
+            slot.handoff.retire (kernel);
+        waiting = waiting || kernel != nullptr;
+    }
+    // One replacement at a time: a running crossfade finishes first. Room is
+    // kept in the ring for everything this slot may retire before the next block.
+    if (waiting || slot.outgoing != nullptr || !slot.handoff.canRetire (3))
+        return;
+
     slot.handoff.tryTake (
-        [&slot] (juce::AudioBuffer<float>& response, double rate)
+        [this, &slot] (IrHandoff::Kernel& offered)
         {
-            if (response.getNumChannels() == 0 || response.getNumSamples() == 0 || !(rate > 0.0))
+            IrHandoff::Kernel incoming = std::move (offered);
+            if (incoming == nullptr)
             {
+                // The old kernel plays on while the slot's gain ramps down.
                 slot.hasIr = false;
                 return;
             }
-            slot.irStereo = response.getNumChannels() > 1;
-            slot.convolver.loadImpulseResponse (
-                std::move (response), rate,
-                slot.irStereo ? juce::dsp::Convolution::Stereo::yes : juce::dsp::Convolution::Stereo::no,
-                juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
             slot.hasIr = true;
+            slot.irStereo = incoming->numChannels() > 1;
+            if (slot.active)
+            {
+                slot.outgoing = std::move (slot.kernel);
+                slot.kernel = std::move (incoming);
+                slot.playing ^= 1;
+                slot.voices[static_cast<size_t> (slot.playing)].start (slot.kernel.get());
+                slot.fadePosition = 0;
+                return;
+            }
+            retire (slot, slot.kernel);
+            slot.kernel = std::move (incoming);
         });
 }
-
 void CabinetStage::designCuts() noexcept
 {
     if (lowCut != designedLowCut)
@@ -107,19 +152,65 @@ void CabinetStage::clearCuts() noexcept
         f.reset();
 }
 
-void CabinetStage::convolve (Slot& slot, const float* left, const float* right, int n, int channels) noexcept
+void CabinetStage::convolve (const float* left, const float* right, int n, bool monoInput, const bool* running) noexcept
 {
-    auto* const* data = slot.signal.getArrayOfWritePointers();
-    std::copy (left, left + n, data[0]);
-    if (channels == 2)
-        std::copy (right, right + n, data[1]);
-
-    for (int start = 0; start < n; start += convolutionBlock)
+    const bool anyRunning = running[0] || running[1];
+    if (monoInput != lastMonoInput)
     {
-        const int length = std::min (convolutionBlock, n - start);
-        juce::dsp::AudioBlock<float> block (data, static_cast<size_t> (channels), static_cast<size_t> (start),
-                                            static_cast<size_t> (length));
-        slot.convolver.process (juce::dsp::ProcessContextReplacing<float> (block));
+        // The second channel's history is not the signal's any more: start over.
+        lastMonoInput = monoInput;
+        convolverIdle = true;
+        for (auto& slot : slots)
+        {
+            retire (slot, slot.outgoing);
+            for (auto& voice : slot.voices)
+                voice.stop();
+            if (slot.active)
+                slot.voices[static_cast<size_t> (slot.playing)].start (slot.kernel.get());
+        }
+    }
+    if (convolverIdle && anyRunning)
+        convolver.reset();
+    convolverIdle = !anyRunning;
+
+    ConvolutionVoice* voices[2 * numSlots];
+    int count = 0;
+    for (size_t s = 0; s < numSlots; ++s)
+    {
+        if (!running[s])
+            continue;
+        auto& slot = slots[s];
+        voices[count++] = &slot.voices[static_cast<size_t> (slot.playing)];
+        if (slot.outgoing != nullptr)
+            voices[count++] = &slot.voices[static_cast<size_t> (slot.playing ^ 1)];
+    }
+    const float* input[] = { left, right };
+    convolver.process (input, monoInput ? 1 : 2, n, voices, count);
+}
+
+void CabinetStage::blendFade (Slot& slot, int n) noexcept
+{
+    const auto& fresh = slot.voices[static_cast<size_t> (slot.playing)];
+    auto& old = slot.voices[static_cast<size_t> (slot.playing ^ 1)];
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* a = old.output (std::min (c, old.numOutputs() - 1));
+        const float* b = fresh.output (std::min (c, fresh.numOutputs() - 1));
+        float* out = slot.signal.getWritePointer (c);
+        for (int j = 0; j < n; ++j)
+        {
+            const float f =
+                std::min (1.0f, static_cast<float> (slot.fadePosition + j + 1) / static_cast<float> (crossfadeLength));
+            const float s = (3.0f - 2.0f * f) * f * f;
+            out[j] = a[j] + (b[j] - a[j]) * s;
+        }
+    }
+    slot.fadePosition += n;
+    if (slot.fadePosition >= crossfadeLength)
+    {
+        old.stop();
+        retire (slot, slot.outgoing);
+        slot.fadePosition = 0;
     }
 }
 
@@ -148,7 +239,8 @@ void CabinetStage::processPiece (float* left, float* right, int n, bool monoInpu
     if (!p.cabOn && wet <= 0.0f)
     {
         for (auto& slot : slots)
-            slot.active = false;
+            stopSlot (slot);
+        convolverIdle = true;
         skipped = true;
         return;
     }
@@ -181,28 +273,43 @@ void CabinetStage::processPiece (float* left, float* right, int n, bool monoInpu
 
     float startGain[numSlots], endGain[numSlots];
     bool running[numSlots];
-    const float* slotLeft[numSlots] = { nullptr, nullptr };
-    const float* slotRight[numSlots] = { nullptr, nullptr };
     for (size_t s = 0; s < numSlots; ++s)
     {
         auto& slot = slots[s];
         startGain[s] = first ? gainTargets[s] : slot.gain;
         endGain[s] = first ? gainTargets[s] : approach (slot.gain, gainTargets[s], amount);
-        running[s] = startGain[s] > 0.0f || endGain[s] > 0.0f;
+        running[s] = (startGain[s] > 0.0f || endGain[s] > 0.0f) && slot.kernel != nullptr;
         if (!running[s])
         {
-            slot.active = false;
+            stopSlot (slot);
             continue;
         }
         if (!slot.active)
         {
-            slot.convolver.reset();
+            slot.voices[static_cast<size_t> (slot.playing)].start (slot.kernel.get());
             slot.active = true;
         }
-        const int channels = (monoInput && !slot.irStereo) ? 1 : 2;
-        convolve (slot, left, right, n, channels);
-        slotLeft[s] = slot.signal.getReadPointer (0);
-        slotRight[s] = slot.signal.getReadPointer (channels == 2 ? 1 : 0);
+    }
+
+    convolve (left, right, n, monoInput, running);
+
+    const float* slotLeft[numSlots] = { nullptr, nullptr };
+    const float* slotRight[numSlots] = { nullptr, nullptr };
+    for (size_t s = 0; s < numSlots; ++s)
+    {
+        if (!running[s])
+            continue;
+        auto& slot = slots[s];
+        if (slot.outgoing != nullptr)
+        {
+            blendFade (slot, n);
+            slotLeft[s] = slot.signal.getReadPointer (0);
+            slotRight[s] = slot.signal.getReadPointer (1);
+            continue;
+        }
+        const auto& voice = slot.voices[static_cast<size_t> (slot.playing)];
+        slotLeft[s] = voice.output (0);
+        slotRight[s] = voice.output (voice.numOutputs() - 1);
     }
 
     const float dryStart = first ? dryTarget : dryThrough;

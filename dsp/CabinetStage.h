@@ -3,8 +3,9 @@
 #include "dsp/Biquad.h"
 #include "dsp/EngineParams.h"
 #include "dsp/IrHandoff.h"
+#include "dsp/PartitionedConvolver.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <atomic>
@@ -13,14 +14,21 @@ namespace cindral::dsp
 {
 // The cabinet: two convolution slots blended by an equal-power morph and
 // their levels, then a low cut and a high cut, stereo width and a wet/dry mix.
-// Responses arrive from the IR builder through one IrHandoff per slot and are
-// installed on the audio thread at the start of a block, without waiting.
+// Kernels arrive from the IR builder through one IrHandoff per slot and are
+// installed on the audio thread at the start of a block, without waiting; the
+// ones replaced go back through the same hand-off. Both slots share one
+// zero-latency convolver, so each input spectrum is computed once.
+//
+// A kernel replacing another while its slot plays is crossfaded in over
+// `crossfadeSeconds` with the smoothstep; a slot that starts playing, or a
+// replacement while it is silent, starts from a cleared state.
 class CabinetStage
 {
 public:
     static constexpr int numSlots = 2;
-    static constexpr int convolutionBlock = 256;
-    static constexpr int convolutionHead = 1024;
+    static constexpr double crossfadeSeconds = 0.05;
+    // The longest response the convolver is prepared for (user files are cut to 10 s).
+    static constexpr double longestResponseSeconds = 10.0;
 
     // Preparation thread: sizes the buffers, installs any response waiting in
     // the hand-offs and prepares both convolvers; ends with reset().
@@ -48,6 +56,7 @@ public:
     bool isSlotStereo (int slot) const noexcept { return slots[index (slot)].irStereo; }
     bool isSlotActive (int slot) const noexcept { return slots[index (slot)].active; }
     float slotGain (int slot) const noexcept { return slots[index (slot)].gain; }
+    bool isSlotCrossfading (int slot) const noexcept { return slots[index (slot)].outgoing != nullptr; }
     float wetAmount() const noexcept { return wet; }
     float lowCutFrequency() const noexcept { return lowCut; }
     float highCutFrequency() const noexcept { return highCut; }
@@ -55,8 +64,13 @@ public:
 private:
     struct Slot
     {
-        juce::dsp::Convolution convolver{ juce::dsp::Convolution::NonUniform{ convolutionHead } };
         IrHandoff handoff;
+        IrHandoff::Kernel kernel;                // plays in voices[playing]
+        IrHandoff::Kernel outgoing;              // fading out in the other voice; null when no fade runs
+        std::array<IrHandoff::Kernel, 4> unused; // waiting for room in the hand-off's retire ring
+        std::array<ConvolutionVoice, 2> voices;
+        int playing = 0;
+        int fadePosition = 0;
         juce::AudioBuffer<float> signal;
         bool hasIr = false;
         bool irStereo = false;
@@ -69,14 +83,21 @@ private:
     static size_t index (int slot) noexcept { return slot == 0 ? 0u : 1u; }
 
     void pickUp (Slot& slot) noexcept;
-    void convolve (Slot& slot, const float* left, const float* right, int n, int channels) noexcept;
+    void retire (Slot& slot, IrHandoff::Kernel& kernel) noexcept;
+    void stopSlot (Slot& slot) noexcept;
+    void convolve (const float* left, const float* right, int n, bool monoInput, const bool* running) noexcept;
+    void blendFade (Slot& slot, int n) noexcept;
     void processPiece (float* left, float* right, int n, bool monoInput, const EngineParams& params) noexcept;
     void designCuts() noexcept;
     void clearCuts() noexcept;
 
     double sampleRate = 48000.0;
     int maximumBlock = 1;
+    int crossfadeLength = 2400;
     std::array<Slot, numSlots> slots;
+    PartitionedConvolver convolver;
+    bool convolverIdle = true;
+    bool lastMonoInput = false;
 
     float dryThrough = 1.0f;
     float wet = 1.0f;

@@ -4,10 +4,11 @@
 
 namespace cindral::dsp
 {
-std::shared_ptr<const ConvolutionKernel> ConvolutionKernel::build (const juce::AudioBuffer<float>& response,
-                                                                   double sampleRate)
+std::shared_ptr<const ConvolutionKernel> ConvolutionKernel::build (juce::AudioBuffer<float> original, double sampleRate)
 {
     std::shared_ptr<ConvolutionKernel> kernel (new ConvolutionKernel());
+    kernel->samples = std::move (original);
+    const auto& response = kernel->samples;
     kernel->channels = std::clamp (response.getNumChannels(), 1, 2);
     kernel->taps = response.getNumSamples();
     kernel->rate = sampleRate;
@@ -66,7 +67,8 @@ std::shared_ptr<const ConvolutionKernel> ConvolutionKernel::build (const juce::A
 
 size_t ConvolutionKernel::memoryBytes() const noexcept
 {
-    size_t bytes = sizeof (*this) + heads.size() * sizeof (float);
+    size_t bytes = sizeof (*this) + heads.size() * sizeof (float) +
+                   static_cast<size_t> (samples.getNumChannels() * samples.getNumSamples()) * sizeof (float);
     for (const auto& s : spectra)
         bytes += s.size() * sizeof (float);
     return bytes;

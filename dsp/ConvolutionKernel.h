@@ -17,8 +17,11 @@ namespace cindral::dsp
 class ConvolutionKernel
 {
 public:
-    // Builder thread: 1 or 2 channels, at least one sample.
-    static std::shared_ptr<const ConvolutionKernel> build (const juce::AudioBuffer<float>& response, double sampleRate);
+    // Builder thread: 1 or 2 channels, at least one sample. The kernel keeps
+    // the response it was built from.
+    static std::shared_ptr<const ConvolutionKernel> build (juce::AudioBuffer<float> response, double sampleRate);
+
+    const juce::AudioBuffer<float>& response() const noexcept { return samples; }
 
     int numChannels() const noexcept { return channels; }
     int length() const noexcept { return taps; }
@@ -46,6 +49,7 @@ private:
 
     int channels = 0, taps = 0;
     double rate = 0.0;
+    juce::AudioBuffer<float> samples;
     AlignedFloats heads;
     std::array<int, partitions::numLevels> counts{};
     std::array<AlignedFloats, partitions::numLevels> spectra;

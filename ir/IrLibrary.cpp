@@ -81,6 +81,10 @@ void IrLibrary::run()
         if (rebuilt)
             continue;
 
+        // Kernels the engine has stopped using are freed on this thread.
+        for (auto* handoff : handoffs)
+            handoff->releaseRetired();
+
         idlePassCount.fetch_add (1);
         wait (idleWaitMs);
     }
@@ -143,8 +147,10 @@ int IrLibrary::buildSlot (int slot, const Request& request, double sampleRate)
         }
     }
 
-    // What comes back is a response the engine never took; it is freed here.
-    handoffs[static_cast<size_t> (slot)]->write (working, sampleRate);
+    // The kernel's spectra are computed here, never on the audio thread.
+    auto kernel = working.getNumSamples() > 0 ? dsp::ConvolutionKernel::build (std::move (working), sampleRate)
+                                              : IrHandoff::Kernel();
+    handoffs[static_cast<size_t> (slot)]->write (std::move (kernel));
 
     publish (slot, std::move (snapshot));
     return generation;

@@ -287,8 +287,7 @@ TEST (CabinetStage, PickUpNeverWaitsForTheBuilder)
     Block block (256);
     {
         IrHandoff::ScopedWrite writing (stage->handoff (0));
-        writing.response() = decayingNoise (2, 800, rate, 0.005, 7);
-        writing.setSampleRate (rate);
+        writing.kernel() = dsp::ConvolutionKernel::build (decayingNoise (2, 800, rate, 0.005, 7), rate);
 
         // The builder holds the record: the block goes ahead without the new response.
         block.fill (0);
@@ -386,5 +385,84 @@ TEST (CabinetStage, ResponsesArrivingDuringProcessingAreAllTaken)
     EXPECT_TRUE (finite);
     EXPECT_TRUE (stage->slotHasIr (0));
     EXPECT_TRUE (stage->slotHasIr (1));
+}
+} // namespace
+
+namespace
+{
+// A response replaced while the slot plays: the output never steps further than
+// the smoothstep blend of the old and the new response's outputs would, and once
+// the crossfade time is over it is the new one's alone.
+// A hard switch from a response to its negative would step by twice the signal.
+TEST (CabinetStage, AResponseReplacedWhilePlayingIsCrossfadedThenPlaysAlone)
+{
+    const int fade = static_cast<int> (std::lround (CabinetStage::crossfadeSeconds * rate));
+    const int settle = static_cast<int> (0.04 * rate);
+    for (const int taps : { 200, 3000 })
+    {
+        auto p = cabinetParams();
+        p.irBOn = false;
+        auto oldResponse = decayingNoise (1, taps, rate, 0.004, 8);
+        auto newResponse = oldResponse;
+        newResponse.applyGain (-0.8f);
+
+        auto switched = stageWith (oldResponse, {});
+        auto onlyOld = stageWith (oldResponse, {});
+        auto onlyNew = stageWith (newResponse, {});
+
+        constexpr int block = 256;
+        const int switchBlock = 20, blocks = 56;
+        const int switchAt = switchBlock * block;
+        std::vector<float> out, oldOut, newOut;
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (b == switchBlock)
+                handOver (switched->handoff (0), newResponse, rate);
+            for (auto [stage, into] :
+                 { std::pair{ switched.get(), &out }, { onlyOld.get(), &oldOut }, { onlyNew.get(), &newOut } })
+            {
+                Block run (block);
+                run.fill (b * block);
+                run.run (*stage, p);
+                into->insert (into->end(), run.left.begin(), run.left.end());
+            }
+            if (b == switchBlock)
+            {
+                EXPECT_TRUE (switched->isSlotCrossfading (0));
+            }
+        }
+        EXPECT_FALSE (switched->isSlotCrossfading (0));
+
+        const auto at = [] (const std::vector<float>& v, int i) { return double (v[static_cast<size_t> (i)]); };
+        const auto blend = [&] (int i)
+        {
+            const double f = std::clamp ((i - switchAt + 1) / double (fade), 0.0, 1.0);
+            return at (oldOut, i) + (at (newOut, i) - at (oldOut, i)) * (3.0 - 2.0 * f) * f * f;
+        };
+        double step = 0.0, warranted = 0.0, peak = 0.0;
+        for (int i = switchAt - 100; i < switchAt + fade + 100; ++i)
+            peak = std::max (peak, std::abs (at (oldOut, i)));
+        for (int i = switchAt - 100; i < switchAt + fade + 100; ++i)
+        {
+            step = std::max (step, std::abs (at (out, i) - at (out, i - 1)));
+            warranted = std::max (warranted, std::abs (blend (i) - blend (i - 1)));
+            // A short response is whole in the new voice within one 64-sample step.
+            if (taps <= 256 && i >= switchAt - 20 && std::getenv ("DUMPX"))
+                std::printf ("%d %g\n", i - switchAt, at (out, i) - blend (i));
+            if (taps <= 256 && i >= switchAt + 6400)
+            {
+                ASSERT_NEAR (at (out, i), blend (i), 2.0e-5 * peak) << taps << " at " << i - switchAt;
+            }
+        }
+        EXPECT_LT (step, 1.25 * warranted) << taps;
+        EXPECT_GT (std::abs (at (newOut, switchAt) - at (oldOut, switchAt - 1)), 4.0 * warranted)
+            << "the fixture must be one where a hard switch clicks";
+
+        // The cut filters keep a memory of the blend for a few milliseconds.
+        for (int i = switchAt + fade + settle; i < blocks * block; ++i)
+        {
+            ASSERT_NEAR (at (out, i), at (newOut, i), 1.0e-4 * peak) << taps << " at " << i - switchAt;
+        }
+    }
 }
 } // namespace

@@ -73,9 +73,11 @@ inline juce::AudioBuffer<float> decayingNoise (int channels, int length, double 
     return ir;
 }
 
+// Hands a response to the engine as the IR builder does: built into a kernel,
+// or as "no response" when empty.
 inline void handOver (IrHandoff& handoff, juce::AudioBuffer<float> response, double rate)
 {
-    handoff.write (response, rate);
+    handoff.write (response.getNumSamples() > 0 ? dsp::ConvolutionKernel::build (std::move (response), rate) : nullptr);
 }
 
 inline double rms (const float* data, int from, int to)

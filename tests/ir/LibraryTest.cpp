@@ -41,8 +41,10 @@ std::optional<Taken> take (IrHandoff& handoff)
 {
     std::optional<Taken> taken;
     handoff.tryTake (
-        [&] (juce::AudioBuffer<float>& response, double rate) {
-            taken = Taken{ std::move (response), rate };
+        [&] (IrHandoff::Kernel& kernel)
+        {
+            taken = kernel == nullptr ? Taken{ {}, 0.0 } : Taken{ kernel->response(), kernel->sampleRate() };
+            kernel.reset();
         });
     return taken;
 }
@@ -303,12 +305,14 @@ TEST (LibraryConcurrency, LoadsRestoresAndTakesRunTogether)
             while (!stop.load())
                 for (auto* handoff : { &a, &b })
                     handoff->tryTake (
-                        [&] (juce::AudioBuffer<float>& response, double)
+                        [&] (IrHandoff::Kernel& kernel)
                         {
                             ++taken;
-                            if (response.getNumSamples() > 0 && !ir::isPlayable (response))
+                            if (kernel != nullptr && !ir::isPlayable (kernel->response()))
                                 ++broken;
-                            response.setSize (0, 0);
+                            // Handed back as the engine does, for the builder to free.
+                            if (kernel != nullptr)
+                                handoff->retire (kernel);
                         });
         });
 
