@@ -6,28 +6,34 @@ namespace cindral::dsp::partitions
 {
 // How a response is cut for zero-latency convolution:
 // - its first `headTaps` taps run as a direct filter, sample by sample;
-// - level 0 holds 3 partitions of 64 (taps 64 to 255), transformed at every
-//   64-sample boundary, in time for the very next 64 samples;
-// - level l = 1 .. last-1 holds 2 partitions of 64 * 2^l starting at twice its
-//   size (taps 2P to 4P): its work for one period may be spread over that whole
-//   period, because its earliest output is due one period after its input is in;
+// - level 0 holds partitions of 64 from tap 64, transformed at every 64-sample
+//   boundary, in time for the very next 64 samples;
+// - each further level has partitions `growth` times as long as the one
+//   before and starts at twice its own size: its work for one period may be
+//   spread over that whole period, because its earliest output is due one
+//   period after its input is in;
 // - the last level repeats partitions of `largest` to the end of the response.
+// Transforms cost far more than the spectrum products they feed, so the
+// levels grow by 4 (6 partitions a level) rather than by 2 (2 a level): fewer
+// transforms per sample for a few more products.
 // Every response uses the same ladder, cut short at its length, so responses of
 // any length share the input spectra of each level.
 constexpr int headTaps = 64;
 constexpr int tick = 64; // the shortest partition, and the step of all scheduling
-constexpr int numLevels = 9;
+constexpr int growthBits = 2;
+constexpr int growth = 1 << growthBits;
+constexpr int numLevels = 5;
 constexpr int lastLevel = numLevels - 1;
-constexpr int largest = tick << lastLevel; // 16384
 
-constexpr int size (int level) noexcept { return tick << level; }
+constexpr int size (int level) noexcept { return tick << (growthBits * level); }
+constexpr int largest = size (lastLevel); // 16384
 constexpr int start (int level) noexcept { return level == 0 ? headTaps : 2 * size (level); }
-constexpr int ticksPerPeriod (int level) noexcept { return 1 << level; }
+constexpr int ticksPerPeriod (int level) noexcept { return size (level) / tick; }
 
 // Partitions of a level for a response of `length` taps.
 constexpr int count (int level, int length) noexcept
 {
-    const int end = level == lastLevel ? length : std::min (length, 4 * size (level));
+    const int end = level == lastLevel ? length : std::min (length, start (level + 1));
     const int covered = end - start (level);
     return covered <= 0 ? 0 : (covered + size (level) - 1) / size (level);
 }
@@ -38,12 +44,13 @@ constexpr int spectrumStride (int level) noexcept { return (size (level) + 1 + 1
 
 // Ticks within a period at which a spread level runs its forward transform and
 // its inverse transform. Levels are offset from each other so that the large
-// transforms of different levels fall on different ticks.
-// Level 0 does all of its work at the tick it belongs to.
+// transforms of different levels fall on different ticks. Level 0 does all of
+// its work at the tick it belongs to.
 constexpr int forwardTick (int level) noexcept { return level == 0 ? 0 : level - 1; }
 constexpr int inverseTick (int level) noexcept { return level == 0 ? 0 : ticksPerPeriod (level) - level; }
 
-static_assert (start (1) == 4 * size (0) && start (2) == 4 * size (1), "levels must meet without gaps");
-static_assert (forwardTick (1) == 0 && inverseTick (1) == 1);
+static_assert ((start (1) - headTaps) % size (0) == 0, "level 0 must end where level 1 starts");
+static_assert (start (2) == 2 * growth * size (1), "levels must meet without gaps");
+static_assert (forwardTick (1) == 0 && forwardTick (1) < inverseTick (1));
 static_assert (forwardTick (lastLevel) < inverseTick (lastLevel));
 } // namespace cindral::dsp::partitions

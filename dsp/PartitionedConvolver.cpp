@@ -22,18 +22,34 @@ namespace
         }
     }
 
-    __attribute__ ((target_clones ("arch=haswell", "default"))) void
-    headFilter (float* __restrict y, const float* __restrict h, const float* __restrict x, int n) noexcept
+    // Output samples [0, width) of y[t] = sum over i of h[i] * x[t - i]; the
+    // accumulators stay in registers for the whole tap loop.
+    template <size_t width>
+    inline void headFilterBlock (float* __restrict y, const float* __restrict h, const float* __restrict x) noexcept
     {
-        // y[t] = sum over i of h[i] * x[t - i], with x[-63 .. n-1] readable.
-        std::fill_n (y, n, 0.0f);
+        float acc[width] = {};
         for (int i = 0; i < headTaps; ++i)
         {
             const float tap = h[i];
             const float* source = x - i;
-            for (int t = 0; t < n; ++t)
-                y[t] += tap * source[t];
+            for (size_t k = 0; k < width; ++k)
+                acc[k] += tap * source[k];
         }
+        for (size_t k = 0; k < width; ++k)
+            y[k] = acc[k];
+    }
+
+    __attribute__ ((target_clones ("arch=haswell", "default"))) void
+    headFilter (float* __restrict y, const float* __restrict h, const float* __restrict x, int n) noexcept
+    {
+        // x[-63 .. n-1] is readable.
+        int t = 0;
+        for (; t + 32 <= n; t += 32)
+            headFilterBlock<32> (y + t, h, x + t);
+        for (; t + 8 <= n; t += 8)
+            headFilterBlock<8> (y + t, h, x + t);
+        for (; t < n; ++t)
+            headFilterBlock<1> (y + t, h, x + t);
     }
 
     void addInto (float* __restrict y, const float* __restrict x, int n) noexcept
