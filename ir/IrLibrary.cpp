@@ -1,6 +1,7 @@
 #include "ir/IrLibrary.h"
 
 #include "ir/Catalogue.h"
+#include "ir/FactoryCache.h"
 #include "ir/FactoryResponse.h"
 #include "ir/IrAnalysis.h"
 #include "ir/Resampler.h"
@@ -113,59 +114,61 @@ bool IrLibrary::buildIfChanged (int slot, double sampleRate)
 
 int IrLibrary::buildSlot (int slot, const Request& request, double sampleRate)
 {
-    auto snapshot = std::make_shared<Display>();
-    snapshot->irIndex = request.irIndex;
-
-    juce::AudioBuffer<float> working;
-    int generation = -1;
-
+    const auto s = static_cast<size_t> (slot);
     if (ir::isFactoryChoice (request.irIndex))
     {
-        const auto& entry = ir::catalogue()[static_cast<size_t> (ir::catalogueIndexForChoice (request.irIndex))];
-        working.makeCopyOf (*factoryResponse (request.irIndex, sampleRate));
-        snapshot->status = Display::factory;
-        snapshot->name = entry.name;
-        snapshot->group = entry.group;
-        snapshot->sourceSampleRate = sampleRate;
-    }
-    else
-    {
-        userSource (slot, sampleRate, *snapshot, working, generation);
+        // Held while the slot plays this choice, so that length and
+        // normalisation changes need no new synthesis.
+        heldResponses[s] = ir::factoryCache::synthesised (request.irIndex, sampleRate);
+        const auto& source = *heldResponses[s];
+        heldBuilds[s] = ir::factoryCache::built (
+            request, sampleRate,
+            [&]
+            {
+                const auto& entry =
+                    ir::catalogue()[static_cast<size_t> (ir::catalogueIndexForChoice (request.irIndex))];
+                auto snapshot = std::make_shared<Display>();
+                snapshot->irIndex = request.irIndex;
+                snapshot->status = Display::factory;
+                snapshot->name = entry.name;
+                snapshot->group = entry.group;
+                snapshot->sourceSampleRate = sampleRate;
+                juce::AudioBuffer<float> working;
+                working.makeCopyOf (source);
+                auto kernel = finish (request, sampleRate, *snapshot, working);
+                return ir::factoryCache::Build{ std::move (kernel), std::move (snapshot) };
+            });
+        handoffs[s]->write (heldBuilds[s]->kernel);
+        publish (slot, heldBuilds[s]->display);
+        return -1;
     }
 
-    if (working.getNumSamples() > 0)
-    {
-        if (ir::shapeResponse (working, request, sampleRate, snapshot->sourceSampleRate))
-        {
-            ir::analyse (working, sampleRate, *snapshot);
-        }
-        else
-        {
-            working.setSize (0, 0);
-            snapshot->status = Display::invalid;
-            snapshot->message = "Invalid impulse response";
-        }
-    }
-
-    // The kernel's spectra are computed here, never on the audio thread.
-    auto kernel = working.getNumSamples() > 0 ? dsp::ConvolutionKernel::build (std::move (working), sampleRate)
-                                              : IrHandoff::Kernel();
-    handoffs[static_cast<size_t> (slot)]->write (std::move (kernel));
-
+    heldResponses[s].reset();
+    heldBuilds[s].reset();
+    auto snapshot = std::make_shared<Display>();
+    snapshot->irIndex = request.irIndex;
+    juce::AudioBuffer<float> working;
+    int generation = -1;
+    userSource (slot, sampleRate, *snapshot, working, generation);
+    handoffs[s]->write (finish (request, sampleRate, *snapshot, working));
     publish (slot, std::move (snapshot));
     return generation;
 }
 
-IrLibrary::SharedBuffer IrLibrary::factoryResponse (int choiceIndex, double sampleRate)
+IrHandoff::Kernel IrLibrary::finish (const Request& request, double sampleRate, Display& snapshot,
+                                     juce::AudioBuffer<float>& working)
 {
-    const FactoryKey key{ choiceIndex, roundedRate (sampleRate) };
-    if (const auto found = factoryCache.find (key); found != factoryCache.end())
-        return found->second;
-
-    auto shared =
-        std::make_shared<const juce::AudioBuffer<float>> (ir::synthesiseFactoryResponse (choiceIndex, sampleRate));
-    factoryCache.emplace (key, shared);
-    return shared;
+    if (working.getNumSamples() == 0)
+        return {};
+    if (!ir::shapeResponse (working, request, sampleRate, snapshot.sourceSampleRate))
+    {
+        snapshot.status = Display::invalid;
+        snapshot.message = "Invalid impulse response";
+        return {};
+    }
+    ir::analyse (working, sampleRate, snapshot);
+    // The kernel's spectra are computed here, never on the audio thread.
+    return dsp::ConvolutionKernel::build (std::move (working), sampleRate);
 }
 
 void IrLibrary::userSource (int slot, double sampleRate, Display& snapshot, juce::AudioBuffer<float>& working,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/IrHandoff.h"
+#include "ir/FactoryCache.h"
 #include "ir/IrDisplay.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -125,14 +126,15 @@ private:
         juce::AudioBuffer<float> audio;
     };
 
-    using FactoryKey = std::pair<int, int>;
     using SharedBuffer = std::shared_ptr<const juce::AudioBuffer<float>>;
 
     void run() override;
     bool buildIfChanged (int slot, double sampleRate);
     // Returns the user generation the build used (-1 for a factory entry).
     int buildSlot (int slot, const Request& request, double sampleRate);
-    SharedBuffer factoryResponse (int choiceIndex, double sampleRate);
+    // Shapes and analyses a slot's source and builds its kernel; null when there is nothing to play.
+    static IrHandoff::Kernel finish (const Request& request, double sampleRate, Display& snapshot,
+                                     juce::AudioBuffer<float>& working);
     void userSource (int slot, double sampleRate, Display& display, juce::AudioBuffer<float>& working, int& generation);
     void publish (int slot, std::shared_ptr<const Display> snapshot);
 
@@ -151,7 +153,9 @@ private:
 
     // Builder thread only.
     std::array<LastBuilt, 2> lastBuilt;
-    std::map<FactoryKey, SharedBuffer> factoryCache;
+    // What each slot holds of the process-wide factory cache (ir/FactoryCache.h).
+    std::array<SharedBuffer, 2> heldResponses;
+    std::array<ir::factoryCache::SharedBuild, 2> heldBuilds;
     std::array<ResampleCache, 2> resampleCaches;
 };
 } // namespace cindral
