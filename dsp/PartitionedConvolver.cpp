@@ -10,8 +10,9 @@ namespace
     using namespace partitions;
 
     // The inner loop of the whole convolver: acc += h * x over split complex
-    // arrays. Compiled twice; the loader picks the AVX2 copy where it runs.
-    __attribute__ ((target_clones ("arch=haswell", "default"))) void
+    // arrays. Compiled twice; the loader picks the AVX2 copy where the
+    // processor has it.
+    __attribute__ ((target_clones ("avx2", "default"))) void
     multiplyAdd (float* __restrict accRe, float* __restrict accIm, const float* __restrict hRe,
                  const float* __restrict hIm, const float* __restrict xRe, const float* __restrict xIm, int n) noexcept
     {
@@ -39,8 +40,8 @@ namespace
             y[k] = acc[k];
     }
 
-    __attribute__ ((target_clones ("arch=haswell", "default"))) void
-    headFilter (float* __restrict y, const float* __restrict h, const float* __restrict x, int n) noexcept
+    __attribute__ ((target_clones ("avx2", "default"))) void headFilter (float* __restrict y, const float* __restrict h,
+                                                                         const float* __restrict x, int n) noexcept
     {
         // x[-63 .. n-1] is readable.
         int t = 0;
