@@ -257,12 +257,15 @@ int main()
     for (const auto& setup : setups)
         std::printf ("  %s\n", setup.toRawUTF8());
 
-    std::printf ("\nPeak resident memory, one processor with every factory IR built\n");
+    std::printf ("\nResident memory, one processor stepping IR A through every factory IR\n");
     std::printf ("  VmHWM %.1f MiB, VmRSS %.1f MiB with %d of %d responses built (%.1f s of audio)\n",
                  cache.withAllBuilt.peakMiB, cache.withAllBuilt.currentMiB, cache.built, cache.expected,
                  cache.totalSeconds);
     std::printf ("  VmHWM %.1f MiB, VmRSS %.1f MiB after the first preparation (the default pair)\n",
                  cache.withDefaultIrs.peakMiB, cache.withDefaultIrs.currentMiB);
+    std::printf ("  VmRSS %.1f MiB with a second instance prepared beside it (+%.1f MiB)\n",
+                 cache.withSecondInstance.currentMiB,
+                 cache.withSecondInstance.currentMiB - cache.withDefaultIrs.currentMiB);
     std::printf ("  VmRSS %.1f MiB before the instance\n", cache.beforeInstance.currentMiB);
     for (const auto& problem : cache.problems)
         notes.add ("IR cycle: " + problem);

@@ -115,6 +115,11 @@ FactoryIrCache buildEveryFactoryIr()
     CindralProcessor processor;
     prepare (processor);
     cache.withDefaultIrs = readResidentMemory();
+    {
+        CindralProcessor second;
+        prepare (second);
+        cache.withSecondInstance = readResidentMemory();
+    }
     auto* irA = processor.parameters.getParameter ("irA");
     const int lastChoice = irChoiceNames().size() - 1;
 

@@ -29,13 +29,14 @@ struct FactoryIrCache
     int built = 0;
     int expected = 0;
     double totalSeconds = 0.0; // lengths of the built responses, summed
-    ResidentMemory beforeInstance, withDefaultIrs, withAllBuilt;
+    ResidentMemory beforeInstance, withDefaultIrs, withSecondInstance, withAllBuilt;
     juce::StringArray problems;
 };
 
 // One processor that steps IR A through every factory choice, waiting for each
-// build, so the library's cache ends up holding all of them; memory is read
-// before the instance exists, once it has built its default pair and again
-// while it holds everything.
+// build; memory is read before the instance exists, once it has built its
+// default pair, with a second instance prepared beside it, and after the last
+// build (factory responses live while an instance holds them, so the peak is
+// the figure with every response built).
 FactoryIrCache buildEveryFactoryIr();
 } // namespace cindral::bench

@@ -339,4 +339,49 @@ TEST (LibraryConcurrency, LoadsRestoresAndTakesRunTogether)
     EXPECT_EQ (library.display (1)->status, IrDisplay::userFile);
     EXPECT_EQ (library.display (1)->name, "two");
 }
+// Two libraries at one rate build a factory request once: both engines get the
+// same kernel and both editors the same snapshot. Another rate builds its own.
+// The kernel lives while a library or an engine holds it, and no longer.
+TEST (FactoryCache, LibrariesAtOneRateShareAKernelThatLivesWhileAnyoneHoldsIt)
+{
+    Requests requests;
+    requests.index[0] = 12; // a long space: the one worth sharing
+    requests.index[1] = 2;
+    std::weak_ptr<const dsp::ConvolutionKernel> shared;
+    IrHandoff::Kernel kept;
+    {
+        IrHandoff a1, b1, a2, b2, a3, b3;
+        IrLibrary first (a1, b1, requests.provider());
+        IrLibrary second (a2, b2, requests.provider());
+        IrLibrary otherRate (a3, b3, requests.provider());
+        first.setSampleRate (48000.0);
+        second.setSampleRate (48000.0);
+        otherRate.setSampleRate (44100.0);
+        ASSERT_TRUE (first.waitUntilIdle());
+        ASSERT_TRUE (second.waitUntilIdle());
+        ASSERT_TRUE (otherRate.waitUntilIdle());
+
+        const auto takeKernel = [] (IrHandoff& handoff)
+        {
+            IrHandoff::Kernel kernel;
+            handoff.tryTake ([&] (IrHandoff::Kernel& k) { kernel = std::move (k); });
+            return kernel;
+        };
+        auto k1 = takeKernel (a1), k2 = takeKernel (a2), k3 = takeKernel (a3);
+        ASSERT_NE (k1, nullptr);
+        EXPECT_EQ (k1, k2);
+        EXPECT_EQ (first.display (0), second.display (0));
+        ASSERT_NE (k3, nullptr);
+        EXPECT_NE (k1, k3);
+        EXPECT_EQ (k3->sampleRate(), 44100.0);
+        EXPECT_EQ (takeKernel (b1), takeKernel (b2));
+
+        shared = k1;
+        kept = std::move (k1); // an engine still playing it
+        k2.reset();
+    }
+    EXPECT_FALSE (shared.expired()) << "the engine's kernel outlives the libraries";
+    kept.reset();
+    EXPECT_TRUE (shared.expired());
+}
 } // namespace
