@@ -70,7 +70,11 @@ double rmsDb (const std::vector<double>& sumSquares, long samples)
     return rms > 0.0 ? 20.0 * std::log10 (rms) : -200.0;
 }
 
-// Times `process` (inputs, outputs, n) over the input in blocks; the first second is a warm-up.
+// Untimed lead-in of every row: longer than the longest response, so that all
+// of a convolver's state has been written once (first writes fault pages in).
+constexpr double warmUpSeconds = 10.0;
+
+// Times `process` (inputs, outputs, n) over the input in blocks, after the warm-up.
 Figures timeBlocks (const juce::AudioBuffer<float>& input, int inputs, int outputs,
                     const std::function<void (const float* const*, float* const*, int)>& process,
                     const std::function<void()>& between = {})
@@ -81,7 +85,7 @@ Figures timeBlocks (const juce::AudioBuffer<float>& input, int inputs, int outpu
         outPointers.push_back (o.data());
     std::vector<double> squares (static_cast<size_t> (outputs), 0.0);
 
-    const int warmUp = static_cast<int> (benchRate) / benchBlock;
+    const int warmUp = static_cast<int> (warmUpSeconds * benchRate) / benchBlock;
     const int blocks = input.getNumSamples() / benchBlock;
     double busy = 0.0, worst = 0.0;
     for (int b = 0; b < blocks; ++b)
@@ -146,7 +150,10 @@ Figures peer (const char* uri, const Response& response, const juce::AudioBuffer
     }
     else
         host.setControl ("cs", 1.0f);
-    if (!host.sendFile (response.file.getFullPathName().toStdString(), failure))
+    // This build's Turtle names the file parameter without the plug-in's own
+    // path ("http://lsp-plug.in//ports#ifn"); the plug-in answers to this one.
+    const std::string parameter = std::string (uri) + (stereo ? "/ports#ifn0" : "/ports#ifn");
+    if (!host.sendFile (parameter, response.file.getFullPathName().toStdString(), failure))
         return {};
 
     const int ins = host.numAudioInputs(), outs = host.numAudioOutputs();
@@ -263,9 +270,10 @@ int main (int argc, char** argv)
     writeWav (cabinet.file, cabinet.audio);
     responses.push_back (std::move (cabinet));
 
-    const auto input = makeInput (seconds);
-    std::printf ("Convolution beside the peer: %.0f Hz, %d-sample blocks, one thread, %.0f s of input per row\n",
-                 benchRate, benchBlock, seconds);
+    const auto input = makeInput (warmUpSeconds + seconds);
+    std::printf ("Convolution beside the peer: %.0f Hz, %d-sample blocks, one thread, %.0f s of input per row\n"
+                 "timed after %.0f s of untimed input\n",
+                 benchRate, benchBlock, seconds, warmUpSeconds);
     std::printf ("CPU time (CLOCK_THREAD_CPUTIME_ID) of the process calls only; the peer's worker runs between "
                  "blocks, untimed\n\n");
     std::printf ("%-10s %-44s %-6s %10s %9s %9s %11s\n", "host", "response", "in->out", "x realtime", "mean us",

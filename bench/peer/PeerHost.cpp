@@ -264,8 +264,10 @@ float PeerHost::control (const std::string& symbol) const
     return 0.0f;
 }
 
-bool PeerHost::sendFile (const std::string& path, std::string& error)
+bool PeerHost::sendFile (const std::string& parameterUri, const std::string& path, std::string& error)
 {
+    if (!parameterUri.empty())
+        state->fileParameter = state->urid (parameterUri.c_str());
     if (state->fileParameter == 0)
     {
         error = "the plug-in has no writable path parameter";

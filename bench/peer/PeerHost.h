@@ -29,9 +29,10 @@ public:
     // The value of a control port (input or output) as of the last block; 0 when there is none.
     float control (const std::string& symbol) const;
 
-    // Sends the file to the first path parameter; it takes effect as the
-    // plug-in's worker finishes (run silence until the plug-in says it has).
-    bool sendFile (const std::string& path, std::string& error);
+    // Sends the file to a path parameter (by URI; empty: the first one the
+    // plug-in declares writable). It takes effect as the plug-in's worker
+    // finishes: run silence until the plug-in says it has.
+    bool sendFile (const std::string& parameterUri, const std::string& path, std::string& error);
 
     // Runs one block of n samples (n up to the block size); inputs and outputs
     // as many as the plug-in has.
