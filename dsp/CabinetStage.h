@@ -31,7 +31,7 @@ public:
     static constexpr double longestResponseSeconds = 10.0;
 
     // Preparation thread: sizes the buffers, installs any response waiting in
-    // the hand-offs and prepares both convolvers; ends with reset().
+    // the hand-offs and prepares the convolver; ends with reset().
     void prepare (double sampleRate, int maximumBlock);
 
     // Audio thread: clears all signal state; the next block takes its settings without ramping.

@@ -8,7 +8,7 @@ inline constexpr double benchRate = 48000.0;
 inline constexpr int benchBlock = 128;
 
 // CPU seconds of the calling thread only, so work on other threads (the IR
-// builder, convolution loaders, LV2 workers) is left out.
+// builder, LV2 workers) is left out.
 inline double threadSeconds() noexcept
 {
     timespec t{};
