@@ -6,6 +6,8 @@
 #include "ir/EmbeddedIr.h"
 #include "ir/IrFile.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <chrono>
 #include <cstdio>
 
