@@ -328,8 +328,8 @@ Processing and output:
   --help, -h             show this text
 
 The output lines up with the input sample for sample (the processor's latency is compensated) and
-has the input's length, plus the tail when --tail is given. OUT ending in .wav is written as 24-bit WAV, .flac as 24-bit FLAC;
---export-ir writes 32-bit float WAV (or 24-bit FLAC). An existing OUT is replaced only when the
+has the input's length, plus the tail when --tail is given. OUT ending in .wav is written as 24-bit
+WAV, .flac as 24-bit FLAC; --export-ir writes 32-bit float WAV (or 24-bit FLAC). An existing OUT is replaced only when the
 whole file has been written. Parameter IDs are those of the plug-in (inGain ... output, bypass).
 In a batch a file that fails is reported by name and the others go on.
 Exit status: 0 on success, 1 when the work fails (in a batch: any file), 2 for a command line that
