@@ -1,7 +1,9 @@
 // Prints how long loading a user impulse response takes on the thread that
 // asks for it: the largest file accepted (10 s, 384000 Hz, stereo, 24-bit WAV),
-// read and checked, encoded for embedding, and the whole load as the IR card
-// calls it (library load, state write, parameter change).
+// read and checked, encoded for embedding, the whole direct load (library load,
+// state write, parameter change), and what is left on the message thread when
+// the editor loads in the background (the prepared file installed, the state
+// written).
 #include "core/CindralProcessor.h"
 #include "ir/EmbeddedIr.h"
 #include "ir/IrFile.h"
@@ -46,7 +48,7 @@ int main()
     std::printf ("User IR load, 10 s 384 kHz stereo 24-bit WAV (%.1f MB), best of 3\n",
                  static_cast<double> (file.getSize()) / 1.0e6);
 
-    double readMs = 1e9, encodeMs = 1e9, loadMs = 1e9;
+    double readMs = 1e9, encodeMs = 1e9, loadMs = 1e9, installMs = 1e9;
     cindral::CindralProcessor processor;
     processor.prepareToPlay (48000.0, 256);
     for (int run = 0; run < 3; ++run)
@@ -66,10 +68,19 @@ int main()
         processor.loadUserIr (run % 2, file, error);
         loadMs = std::min (loadMs, millisecondsSince (start));
         processor.getLibrary().waitUntilIdle();
+
+        cindral::IrLibrary::PreparedUserIr prepared;
+        cindral::IrLibrary::prepareUserFile (file, prepared, error);
+        start = Clock::now();
+        processor.getLibrary().installUserFile (run % 2, std::move (prepared));
+        processor.getLibrary().writeState (processor.parameters.state);
+        installMs = std::min (installMs, millisecondsSince (start));
+        processor.getLibrary().waitUntilIdle();
     }
     std::printf ("  read and check     %8.1f ms\n", readMs);
     std::printf ("  encode for state   %8.1f ms\n", encodeMs);
-    std::printf ("  whole load         %8.1f ms (message thread)\n", loadMs);
+    std::printf ("  whole direct load  %8.1f ms\n", loadMs);
+    std::printf ("  background load, message-thread part %8.1f ms\n", installMs);
     file.deleteFile();
     return 0;
 }

@@ -39,7 +39,7 @@ CindralProcessor::CindralProcessor()
     retiredCaptures.startTimer (250);
 }
 
-CindralProcessor::~CindralProcessor() = default;
+CindralProcessor::~CindralProcessor() { *alive = false; }
 
 void CindralProcessor::reportLatency()
 {
@@ -126,12 +126,42 @@ void CindralProcessor::setCurrentProgram (int index)
 
 bool CindralProcessor::loadUserIr (int slot, const juce::File& file, juce::String& error)
 {
-    bool loaded = false;
+    IrLibrary::PreparedUserIr prepared;
+    if (!IrLibrary::prepareUserFile (file, prepared, error))
+        return false;
+    installUserIr (slot, std::move (prepared));
+    return true;
+}
+
+void CindralProcessor::loadUserIrInBackground (int slot, const juce::File& file, UserIrDone done)
+{
+    if (userIrLoader == nullptr)
+        userIrLoader = std::make_unique<juce::ThreadPool> (1);
+    auto prepared = std::make_shared<IrLibrary::PreparedUserIr>();
+    userIrLoader->addJob (
+        [this, slot, file, prepared, token = alive, done = std::move (done)]() mutable
+        {
+            juce::String error;
+            const auto ok = IrLibrary::prepareUserFile (file, *prepared, error);
+            juce::MessageManager::callAsync (
+                [this, slot, ok, error, prepared, token, done = std::move (done)]
+                {
+                    if (!*token)
+                        return;
+                    if (ok)
+                        installUserIr (slot, std::move (*prepared));
+                    if (done)
+                        done (ok, error);
+                });
+        });
+}
+
+void CindralProcessor::installUserIr (int slot, IrLibrary::PreparedUserIr prepared)
+{
     history->recordWhole (
         [&]
         {
-            if (!library.loadUserFile (slot, file, error))
-                return;
+            library.installUserFile (slot, std::move (prepared));
             library.writeState (parameters.state);
             if (auto* choice = parameters.getParameter (slot == 0 ? "irA" : "irB"))
             {
@@ -139,9 +169,7 @@ bool CindralProcessor::loadUserIr (int slot, const juce::File& file, juce::Strin
                 choice->setValueNotifyingHost (choice->convertTo0to1 (static_cast<float> (userIrChoice)));
                 choice->endChangeGesture();
             }
-            loaded = true;
         });
-    return loaded;
 }
 
 bool CindralProcessor::loadCapture (const juce::File& file, juce::String& error)

@@ -8,6 +8,7 @@
 #include "dsp/Engine.h"
 #include "ir/IrLibrary.h"
 
+#include <functional>
 #include <memory>
 
 namespace cindral
@@ -44,6 +45,13 @@ public:
     // One undo step.
     bool loadUserIr (int slot, const juce::File& file, juce::String& error);
 
+    // Message thread: loadUserIr with the reading and encoding on a worker
+    // thread; the slot, state and parameter change land on the message thread
+    // exactly as loadUserIr makes them, then done runs there with the result.
+    // Nothing lands (and done is not called) once the processor is gone.
+    using UserIrDone = std::function<void (bool loaded, const juce::String& error)>;
+    void loadUserIrInBackground (int slot, const juce::File& file, UserIrDone done);
+
     // Message thread: loads a capture file to play in place of the amp model and
     // switches "Capture" on, as one undo step. On failure returns false with the
     // reason and changes nothing.
@@ -73,6 +81,7 @@ private:
     qrl::presets::Hooks presetHooks();
     juce::ValueTree captureSettings();
     void applySettings (const juce::ValueTree& snapshot);
+    void installUserIr (int slot, IrLibrary::PreparedUserIr prepared);
 
     RawParameters raw;
     Engine engine;
@@ -80,6 +89,12 @@ private:
     capture::CaptureSlot captureSlot{ engine.captureStage() };
     AbCompare compare;
     std::unique_ptr<UndoHistory> history;
+
+    // Set false when the processor goes; loads finishing later check it on the message thread.
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    // Made on the first background load. Last, so that it is destroyed first:
+    // it waits for a load still being read.
+    std::unique_ptr<juce::ThreadPool> userIrLoader;
 
     // Releases capture networks the audio thread has finished with.
     struct RetiredCaptures : juce::Timer

@@ -34,8 +34,8 @@ CindralEditor::CindralEditor (CindralProcessor& owner)
     , ampPanel (owner.parameters, owner.getCapture(),
                 [&owner] (const juce::File& file, juce::String& error) { return owner.loadCapture (file, error); })
     , irPanel (owner.parameters, owner.getLibrary(),
-               [&owner] (int slot, const juce::File& file, juce::String& error)
-               { return owner.loadUserIr (slot, file, error); })
+               [&owner] (int slot, const juce::File& file, ui::IrSlotCard::LoadDone done)
+               { owner.loadUserIrInBackground (slot, file, std::move (done)); })
     , eqPanel (owner.parameters)
     , outputPanel (owner.parameters)
 {

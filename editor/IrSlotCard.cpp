@@ -170,6 +170,12 @@ void IrSlotCard::refresh()
         newWarning = true;
     }
 
+    if (loadsRunning > 0)
+    {
+        newInfo = "LOADING...";
+        newWarning = false;
+    }
+
     // Nothing to step through: a user choice without a file it was loaded from.
     const auto canStep = ir::isFactoryChoice (choice) || juce::File::isAbsolutePath (library.userPath (slot));
     previousButton.setEnabled (canStep);
@@ -246,13 +252,43 @@ void IrSlotCard::rememberFolderIn (juce::ValueTree session)
         lastFolder = kept;
 }
 
+IrSlotCard::LoadCallback
+IrSlotCard::immediately (std::function<bool (int slot, const juce::File& file, juce::String& error)> loadNow)
+{
+    return [loadNow = std::move (loadNow)] (int slot, const juce::File& file, LoadDone done)
+    {
+        juce::String error;
+        const auto loaded = loadNow != nullptr && loadNow (slot, file, error);
+        done (loaded, error);
+    };
+}
+
 void IrSlotCard::fileChosen (const juce::File& file)
 {
     lastFolder = file.getParentDirectory();
     if (folderMemory.isValid())
         folderMemory.setProperty (folderProperty (slot), lastFolder.getFullPathName(), nullptr);
-    juce::String error;
-    if (load != nullptr && load (slot, file, error))
+    if (load == nullptr)
+    {
+        loadFinished (file, false, {});
+        return;
+    }
+
+    ++loadsRunning;
+    refresh();
+    juce::Component::SafePointer<IrSlotCard> safeCard (this);
+    load (slot, file,
+          [safeCard, file] (bool loaded, const juce::String& error)
+          {
+              if (safeCard != nullptr)
+                  safeCard->loadFinished (file, loaded, error);
+          });
+}
+
+void IrSlotCard::loadFinished (const juce::File& file, bool loaded, const juce::String& error)
+{
+    loadsRunning = std::max (0, loadsRunning - 1);
+    if (loaded)
     {
         errorText.clear();
     }
@@ -260,6 +296,13 @@ void IrSlotCard::fileChosen (const juce::File& file)
     {
         errorText = file.getFileName() + ": " + error;
         errorShownAt = clock();
+    }
+    // A step goes on from the file it tried, loaded or not.
+    if (file == steppingTo)
+    {
+        stepCursor = file;
+        stepCursorBase = library.userPath (slot);
+        steppingTo = juce::File();
     }
     refresh();
 }
@@ -275,17 +318,17 @@ void IrSlotCard::step (int direction)
         return;
     }
 
+    // One file at a time: the next step goes on from the file the running load tries.
     const auto loadedPath = library.userPath (slot);
-    if (!juce::File::isAbsolutePath (loadedPath))
+    if (!juce::File::isAbsolutePath (loadedPath) || loadsRunning > 0)
         return;
     const auto from = stepCursorBase == loadedPath && stepCursor != juce::File() ? stepCursor : juce::File (loadedPath);
     const auto next = steppedFile (from, direction);
     if (next == juce::File())
         return;
 
+    steppingTo = next;
     fileChosen (next);
-    stepCursor = next;
-    stepCursorBase = library.userPath (slot);
 }
 
 void IrSlotCard::resized()

@@ -22,8 +22,12 @@ namespace cindral::ui
 class IrSlotCard : public juce::Component, private juce::Timer
 {
 public:
-    // (slot, file, error out) -> success; on failure error holds the reason.
-    using LoadCallback = std::function<bool (int slot, const juce::File& file, juce::String& error)>;
+    // Called with a load's result (on the message thread; at once or later); error holds the reason of a failure.
+    using LoadDone = std::function<void (bool loaded, const juce::String& error)>;
+    // Loads file into the slot, then calls done. The card shows "LOADING..." until then.
+    using LoadCallback = std::function<void (int slot, const juce::File& file, LoadDone done)>;
+    // A load callback around a load that is over when it returns: (slot, file, error out) -> success.
+    static LoadCallback immediately (std::function<bool (int slot, const juce::File& file, juce::String& error)> load);
     // Presents a file chooser starting in startFolder; onChosen is not called when nothing was chosen.
     using ChooserFunction =
         std::function<void (const juce::File& startFolder, std::function<void (const juce::File&)> onChosen)>;
@@ -45,6 +49,7 @@ public:
     void chooseFile();
     // What happens with a chosen file: hand it to the load callback, remember its folder, refresh.
     void fileChosen (const juce::File& file);
+    bool isLoading() const noexcept { return loadsRunning > 0; }
     // The previous (-1) or next (+1) response: the next factory choice in family
     // order, or with a user file the next audio file of its folder, loaded as a
     // chosen file is. A file that failed to load is stepped past on the next step.
@@ -79,6 +84,7 @@ private:
     void listChanged();
     void rebuildList (int family);
     int currentChoice();
+    void loadFinished (const juce::File& file, bool loaded, const juce::String& error);
 
     juce::AudioProcessorValueTreeState& state;
     IrLibrary& library;
@@ -100,6 +106,8 @@ private:
     // file leaves the slot as it was, so the next step continues from the attempt.
     juce::File stepCursor;
     juce::String stepCursorBase;
+    juce::File steppingTo; // the file a step is loading
+    int loadsRunning = 0;
     juce::String badge, info;
     bool warning = false;
     juce::String errorText;

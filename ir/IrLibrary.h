@@ -75,8 +75,21 @@ public:
 
     // Message thread: reads and checks the file, embeds it and replaces the
     // slot's user IR. On failure returns false with the message in `error`
-    // and leaves the slot as it was.
+    // and leaves the slot as it was. The two halves of it follow.
     bool loadUserFile (int slot, const juce::File& file, juce::String& error);
+
+    // A user file read, checked and encoded for embedding, ready for a slot.
+    struct PreparedUserIr
+    {
+        juce::AudioBuffer<float> audio;
+        double sampleRate = 0.0;
+        juce::String path, encodedData;
+        float scale = 1.0f;
+    };
+    // Any thread (touches no library state): the slow half of loadUserFile.
+    static bool prepareUserFile (const juce::File& file, PreparedUserIr& prepared, juce::String& error);
+    // Message thread: the prepared file replaces the slot's user IR.
+    void installUserFile (int slot, PreparedUserIr prepared);
 
     // Message thread: replaces the parent's "UserIRs" child with the present user slots.
     void writeState (juce::ValueTree& parent) const;

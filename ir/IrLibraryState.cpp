@@ -42,28 +42,40 @@ bool IrLibrary::isUserMissing (int slot) const
 
 bool IrLibrary::loadUserFile (int slot, const juce::File& file, juce::String& error)
 {
-    juce::AudioBuffer<float> audio;
-    double sampleRate = 0.0;
-    if (!ir::readIrFile (file, audio, sampleRate, error))
+    PreparedUserIr prepared;
+    if (!prepareUserFile (file, prepared, error))
         return false;
+    installUserFile (slot, std::move (prepared));
+    return true;
+}
 
-    const auto embedded = ir::encodeEmbeddedIr (audio, sampleRate);
-    auto shared = std::make_shared<const juce::AudioBuffer<float>> (std::move (audio));
-    const auto path = file.getFullPathName();
+bool IrLibrary::prepareUserFile (const juce::File& file, PreparedUserIr& prepared, juce::String& error)
+{
+    if (!ir::readIrFile (file, prepared.audio, prepared.sampleRate, error))
+        return false;
+    const auto embedded = ir::encodeEmbeddedIr (prepared.audio, prepared.sampleRate);
+    prepared.encodedData = embedded.encodedData;
+    prepared.scale = embedded.scale;
+    prepared.path = file.getFullPathName();
+    return true;
+}
+
+void IrLibrary::installUserFile (int slot, PreparedUserIr prepared)
+{
+    auto shared = std::make_shared<const juce::AudioBuffer<float>> (std::move (prepared.audio));
     {
         const std::lock_guard<std::mutex> lock (slotMutex);
         auto& user = userSlots[static_cast<size_t> (clampSlot (slot))];
         std::swap (user.audio, shared);
-        user.sampleRate = sampleRate;
-        user.name = ir::userIrDisplayName (path);
-        user.path = path;
-        user.encodedData = embedded.encodedData;
-        user.scale = embedded.scale;
+        user.sampleRate = prepared.sampleRate;
+        user.name = ir::userIrDisplayName (prepared.path);
+        user.path = prepared.path;
+        user.encodedData = prepared.encodedData;
+        user.scale = prepared.scale;
         user.missing = false;
         ++user.generation;
     }
     notify();
-    return true;
 }
 
 void IrLibrary::writeState (juce::ValueTree& parent) const

@@ -11,10 +11,39 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+
+namespace juce
+{
+// JUCE's own message pump on Linux: what arrives through MessageManager::callAsync.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace editortest
 {
+// Delivers every message already posted, without waiting for new ones.
+inline void drainMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
+// Runs the message queue until condition holds; false after 20 s.
+inline bool pumpUntil (const std::function<bool()>& condition)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() - start > 20000)
+            return false;
+        drainMessages();
+        juce::Thread::sleep (2);
+    }
+    return true;
+}
+
 inline float plain (cindral::CindralProcessor& processor, const char* id)
 {
     auto* parameter = processor.parameters.getParameter (id);

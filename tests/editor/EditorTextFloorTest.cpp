@@ -44,7 +44,9 @@ protected:
         notAudio.replaceWithText ("not audio");
 
         auto& editor = open();
-        editor.getIrPanel().cardB.fileChosen (notAudio);
+        auto& cardB = editor.getIrPanel().cardB;
+        cardB.fileChosen (notAudio);
+        EXPECT_TRUE (editortest::pumpUntil ([&cardB] { return !cardB.isLoading(); }));
         editor.timerCallback();
         for (auto* card : { &editor.getIrPanel().cardA, &editor.getIrPanel().cardB })
             card->refresh();

@@ -14,9 +14,10 @@ class IrCard : public ::testing::Test
 protected:
     IrSlotCard& makeCard (int slot)
     {
-        card = std::make_unique<IrSlotCard> (processor.parameters, processor.getLibrary(), slot,
-                                             [this] (int s, const juce::File& file, juce::String& error)
-                                             { return processor.loadUserIr (s, file, error); });
+        card = std::make_unique<IrSlotCard> (
+            processor.parameters, processor.getLibrary(), slot,
+            IrSlotCard::immediately ([this] (int s, const juce::File& file, juce::String& error)
+                                     { return processor.loadUserIr (s, file, error); }));
         card->setSize (374, 318);
         card->clock = [this] { return now; };
         card->presentChooser = [this] (const juce::File& start, std::function<void (const juce::File&)> onChosen)

@@ -58,9 +58,10 @@ protected:
         folder.getChildFile ("notes.txt").replaceWithText ("cabinet notes");
         folder.getChildFile ("damaged.wav").replaceWithText ("RIFF but nothing else");
 
-        card = std::make_unique<IrSlotCard> (processor.parameters, processor.getLibrary(), 0,
-                                             [this] (int s, const juce::File& file, juce::String& error)
-                                             { return processor.loadUserIr (s, file, error); });
+        card = std::make_unique<IrSlotCard> (
+            processor.parameters, processor.getLibrary(), 0,
+            IrSlotCard::immediately ([this] (int s, const juce::File& file, juce::String& error)
+                                     { return processor.loadUserIr (s, file, error); }));
         card->setSize (374, 318);
         card->clock = [] { return juce::uint32 (1000); };
     }
