@@ -9,6 +9,7 @@
 #include "bench/product/InProcessProduct.h"
 #include "tools/render/DemoPhrase.h"
 
+#include <cindral_product.h>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -17,7 +18,7 @@ namespace
 {
 using namespace cindral::bench;
 
-constexpr const char* ownUri = "https://tarnlight.com/plugins/cindral";
+constexpr const char* ownUri = cindral::product::lv2Uri;
 constexpr const char* peerAmpUri = "http://guitarix.sourceforge.net/plugins/gx_amp#GUITARIX";
 constexpr const char* peerCabinetUri = "http://guitarix.sourceforge.net/plugins/gx_cabinet#CABINET";
 constexpr double levelTolerance = 0.5; // dB
@@ -200,7 +201,7 @@ void noteOtherCopies (juce::StringArray& notes)
     // lilv keeps the first bundle it finds for a URI, and the default locations are read first.
     for (const auto* folder : { "~/.lv2", "/usr/lib/lv2", "/usr/local/lib/lv2" })
     {
-        const auto copy = juce::File (folder).getChildFile ("Tarnlight Cindral.lv2");
+        const auto copy = juce::File (folder).getChildFile (juce::String (cindral::product::displayName) + ".lv2");
         if (copy.isDirectory())
             notes.add ("another bundle at " + copy.getFullPathName() + " may be loaded instead of this build's");
     }

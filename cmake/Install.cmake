@@ -15,9 +15,9 @@ endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarnlight-cindral)
-set(CPACK_PACKAGE_VENDOR Tarnlight)
+set(CPACK_PACKAGE_VENDOR "${CINDRAL_COMPANY}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Tarnlight <support@tarnlight.com>")
+set(CPACK_PACKAGE_CONTACT "${CINDRAL_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Guitar amplifier and cabinet simulator (VST3, LV2, Standalone)")
 set(CPACK_PACKAGE_DESCRIPTION "A noise gate, a drive pedal, a boost, five amplifier models and a two-slot \
 convolution cabinet, as VST3 and LV2 plug-ins, a Standalone application and the cindral-render renderer.")

@@ -6,17 +6,27 @@
 #include "editor/CindralEditor.h"
 #include "presets/PresetManager.h"
 
+#include <cindral_product.h>
+
 namespace cindral
 {
+namespace
+{
+    qrl::presets::ProductInfo productInfo()
+    {
+        return { product::id, product::name, product::displayName, product::company, product::version };
+    }
+} // namespace
+
 CindralProcessor::CindralProcessor()
-    : qrl::ProcessorBase (createParameterLayout())
+    : qrl::ProcessorBase (createParameterLayout(), productInfo())
     , library (engine.irHandoff (0), engine.irHandoff (1), [this] (int slot) { return raw.irRequest (slot); })
     , compare (
           parameters, [this] { return captureSettings(); },
           [this] (const juce::ValueTree& tree) { applySettings (tree); })
 {
     raw.lookUp (parameters);
-    initialisePresets ("Cindral", factoryPresets(), presetHooks(), juce::File());
+    initialisePresets (factoryPresets(), presetHooks(), juce::File());
 
     // An undo point is the settings plus the A/B section.
     history = std::make_unique<UndoHistory> (

@@ -12,7 +12,6 @@ namespace
     const juce::Identifier stateType ("QRLState");
     const juce::Identifier stateVersionId ("qrlStateVersion");
     const juce::Identifier pluginVersionId ("qrlPluginVersion");
-    constexpr const char* pluginVersion = "1.0.0";
 } // namespace
 
 juce::AudioProcessor::BusesProperties ProcessorBase::stereoBuses()
@@ -22,31 +21,28 @@ juce::AudioProcessor::BusesProperties ProcessorBase::stereoBuses()
         .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 
-ProcessorBase::ProcessorBase (juce::AudioProcessorValueTreeState::ParameterLayout layout)
+ProcessorBase::ProcessorBase (juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                              presets::ProductInfo productInfo)
     : juce::AudioProcessor (stereoBuses())
     , parameters (*this, nullptr, stateType, std::move (layout))
+    , product (std::move (productInfo))
 {
 }
 
 ProcessorBase::~ProcessorBase() { presets.reset(); }
 
-const juce::String ProcessorBase::getName() const { return "Tarnlight Cindral"; }
+const juce::String ProcessorBase::getName() const { return product.displayName; }
 
 juce::AudioProcessorParameter* ProcessorBase::getBypassParameter() const { return parameters.getParameter ("bypass"); }
 
-void ProcessorBase::initialisePresets (const juce::String& productName, std::vector<presets::FactoryPreset> factory,
-                                       presets::Hooks hooks, juce::File userFolder)
+void ProcessorBase::initialisePresets (std::vector<presets::FactoryPreset> factory, presets::Hooks hooks,
+                                       juce::File userFolder)
 {
     if (!hooks.isPresetParameter)
         hooks.isPresetParameter = [] (const juce::String& id, bool) { return id != "bypass"; };
 
-    presets::ProductInfo product;
-    product.id = "com.tarnlight." + productName.toLowerCase();
-    product.name = productName;
-    product.displayName = "Tarnlight " + productName;
-
     presets.reset();
-    presets = std::make_unique<presets::PresetManager> (*this, parameters, std::move (product), std::move (factory),
+    presets = std::make_unique<presets::PresetManager> (*this, parameters, product, std::move (factory),
                                                         std::move (hooks), std::move (userFolder));
 }
 
@@ -83,7 +79,7 @@ void ProcessorBase::getStateInformation (juce::MemoryBlock& dest)
 {
     auto copy = parameters.copyState();
     copy.setProperty (stateVersionId, stateVersion, nullptr);
-    copy.setProperty (pluginVersionId, pluginVersion, nullptr);
+    copy.setProperty (pluginVersionId, product.version, nullptr);
     state::noteOffGridValues (copy, *this);
     state::writeChunk (copy, dest);
 }

@@ -1,26 +1,22 @@
 #pragma once
 
 #include "core/PresetHost.h"
+#include "presets/PresetTypes.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 #include <vector>
 
-namespace qrl::presets
-{
-struct FactoryPreset;
-struct Hooks;
-} // namespace qrl::presets
-
 namespace qrl
 {
 // The maker's processor base: buses, parameter tree, host bypass, presets as
-// host programs and the state chunk.
+// host programs and the state chunk. The product's identity comes from the
+// subclass: its display name is the plug-in name, its version stamps the state.
 class ProcessorBase : public juce::AudioProcessor, public presets::PresetHost
 {
 public:
-    explicit ProcessorBase (juce::AudioProcessorValueTreeState::ParameterLayout layout);
+    ProcessorBase (juce::AudioProcessorValueTreeState::ParameterLayout layout, presets::ProductInfo product);
     ~ProcessorBase() override;
 
     const juce::String getName() const override;
@@ -58,8 +54,9 @@ public:
     juce::ValueTree editorSession{ "EditorSession" };
 
 protected:
-    void initialisePresets (const juce::String& productName, std::vector<presets::FactoryPreset> factory,
-                            presets::Hooks hooks, juce::File userFolder);
+    void initialisePresets (std::vector<presets::FactoryPreset> factory, presets::Hooks hooks, juce::File userFolder);
+
+    const presets::ProductInfo product;
 
     std::unique_ptr<presets::PresetManager> presets;
     int stateVersion = 1;

@@ -7,6 +7,7 @@
 #include "editor/StatusView.h"
 #include "ui_kit/TarnlightParameterHelpers.h"
 
+#include <cindral_product.h>
 #include <cmath>
 
 namespace cindral
@@ -23,7 +24,7 @@ namespace
 } // namespace
 
 CindralEditor::CindralEditor (CindralProcessor& owner)
-    : qrl::tarn::TarnlightEditor (owner, "Cindral", "Experimental Guitar Processor", "1.0.0")
+    : qrl::tarn::TarnlightEditor (owner, product::name, "Experimental Guitar Processor", product::version)
     , processor (owner)
     , state (owner.parameters)
     , presetUi (managerOf (owner), owner.editorSession)

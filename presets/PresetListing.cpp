@@ -83,7 +83,7 @@ void PresetManager::rescan()
         entry.category = preset.category;
         entry.description = preset.description;
         entry.intendedUse = preset.intendedUse;
-        entry.author = "Tarnlight";
+        entry.author = product.company;
         entry.key = "factory:" + preset.name;
         listed.push_back (std::move (entry));
     }

@@ -38,7 +38,7 @@ juce::File PresetManager::defaultUserFolder (const ProductInfo& productInfo)
     if (base == juce::File())
         base = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 
-    return base.getChildFile ("Tarnlight").getChildFile ("Presets").getChildFile (productInfo.name);
+    return base.getChildFile (productInfo.company).getChildFile ("Presets").getChildFile (productInfo.name);
 }
 
 // ---- parameters

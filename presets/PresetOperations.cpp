@@ -120,7 +120,7 @@ PresetData PresetManager::stamped (PresetData data) const
 {
     data.product = product.id;
     data.productName = product.displayName;
-    data.pluginVersion = "1.0.0";
+    data.pluginVersion = product.version;
     data.format = 1;
     return data;
 }
@@ -370,7 +370,7 @@ bool PresetManager::getPresetData (const juce::String& key, PresetData& out, juc
     data.category = found->category;
     data.description = found->description;
     data.intendedUse = found->intendedUse;
-    data.author = "Tarnlight";
+    data.author = product.company;
     for (auto* parameter : presetParameters (true))
     {
         const auto value = preset.valueFor (*parameter);

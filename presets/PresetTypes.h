@@ -15,6 +15,8 @@ struct ProductInfo
     juce::String id;          // written into presets and favourites; required when reading them
     juce::String name;        // short product name; names the user preset folder
     juce::String displayName; // written as "productName" into presets
+    juce::String company;     // author of the factory presets; names the folder above the product's
+    juce::String version;     // written as "pluginVersion" into presets
 };
 
 // One compiled-in preset. Rows are built with the constructor and the chained setters; values are

@@ -1,5 +1,6 @@
 #include "core/CindralProcessor.h"
 
+#include <cindral_product.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -58,7 +59,7 @@ TEST (PluginState, ChunkLayoutAndVersionStamps)
     const auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getIntAttribute ("qrlStateVersion"), 1);
-    EXPECT_EQ (xml->getStringAttribute ("qrlPluginVersion"), "1.0.0");
+    EXPECT_EQ (xml->getStringAttribute ("qrlPluginVersion"), cindral::product::version);
     EXPECT_EQ (xml->getStringAttribute ("presetKey"), "factory:Default");
     EXPECT_EQ (xml->getIntAttribute ("program", -2), 0);
     int params = 0;

@@ -218,7 +218,7 @@ void writePresetCorpus (CorpusWriter& corpus, CindralProcessor& processor, const
     auto exported = presetWithResources (cabinet, room);
     exported.product = processor.presetManager()->productInfo().id;
     exported.productName = processor.presetManager()->productInfo().displayName;
-    exported.pluginVersion = "1.0.0";
+    exported.pluginVersion = processor.presetManager()->productInfo().version;
     const auto exportedText = qrl::presets::presetToText (exported);
     corpus.write ("preset", "seed-exported-resources.tlpreset", exportedText);
     corpus.write ("extract_resources", "seed-same-name-different-bytes.xml", exportedText);

@@ -1,5 +1,6 @@
 #include "HostedPlugin.h"
 
+#include <cindral_product.h>
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -97,7 +98,7 @@ namespace
             EXPECT_EQ (std::string (info.name), "Tarnlight Cindral");
             EXPECT_EQ (std::string (info.subCategories), "Fx");
             EXPECT_EQ (std::string (info.vendor), "Tarnlight");
-            EXPECT_EQ (std::string (info.version), "1.0.0");
+            EXPECT_EQ (std::string (info.version), cindral::product::version);
             EXPECT_EQ (std::string (info.sdkVersion), "VST 3.8.0");
             EXPECT_EQ (info.classFlags, 0u);
             EXPECT_EQ (info.cardinality, Steinberg::PClassInfo::kManyInstances);

@@ -1,6 +1,7 @@
 #include "ExpectedParameters.h"
 #include "HostedPlugin.h"
 
+#include <cindral_product.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -110,7 +111,7 @@ namespace
         EXPECT_EQ (description->pluginFormatName, "VST3");
         EXPECT_EQ (description->name, "Tarnlight Cindral");
         EXPECT_EQ (description->manufacturerName, "Tarnlight");
-        EXPECT_EQ (description->version, "1.0.0");
+        EXPECT_EQ (description->version, cindral::product::version);
         EXPECT_TRUE (description->category.contains ("Fx")) << description->category;
         EXPECT_FALSE (description->isInstrument);
         EXPECT_EQ (description->numInputChannels, 2);
@@ -415,7 +416,7 @@ namespace
         ASSERT_NE (pluginXml, nullptr);
         EXPECT_EQ (pluginXml->getTagName(), "QRLState");
         EXPECT_EQ (pluginXml->getIntAttribute ("qrlStateVersion"), 1);
-        EXPECT_EQ (pluginXml->getStringAttribute ("qrlPluginVersion"), "1.0.0");
+        EXPECT_EQ (pluginXml->getStringAttribute ("qrlPluginVersion"), cindral::product::version);
         int paramChildren = 0;
 
         for (auto* child : pluginXml->getChildWithTagNameIterator ("PARAM"))

@@ -55,7 +55,10 @@ struct ManagerHarness
         processor.removeListener (&observer);
     }
 
-    static qrl::presets::ProductInfo productInfo() { return { productId(), "Test", "Tarnlight Test" }; }
+    static qrl::presets::ProductInfo productInfo()
+    {
+        return { productId(), "Test", "Tarnlight Test", "Tarnlight", "2.7.1" };
+    }
 
     qrl::presets::Hooks hooks()
     {
