@@ -355,11 +355,11 @@ void AmpModel::processBlock (float* const* data, int channels, int n, const floa
     }
     const bool stereo = channels == 2;
     if (current == glass)
-        stereo ? runGlass<2> (data, n, blend) : runGlass<1> (data, n, blend);
+        stereo ? runGlass<2> (data, n, blend) : runGlassInPasses<1> (data, n, blend);
     else if (current == iron)
-        stereo ? runIron<2> (data, n, blend) : runIron<1> (data, n, blend);
+        stereo ? runIron<2> (data, n, blend) : runIronInPasses<1> (data, n, blend);
     else
-        stereo ? runTitan<2> (data, n, blend) : runTitan<1> (data, n, blend);
+        stereo ? runTitan<2> (data, n, blend) : runTitanInPasses<1> (data, n, blend);
 }
 
 namespace
@@ -409,6 +409,11 @@ namespace
         }
     };
 } // namespace
+
+// Mono runs the same arithmetic as passes over the block in which each pair
+// of neighbouring sections shares one register (lanes::cascade), shortening
+// the chain of dependent operations; stereo keeps the sections in one loop,
+// its two channels already filling the lanes.
 
 // "Glass" as in core(), in passes: the input filters, the preamp tanh over
 // the block, the filter network up to the power amp, its saturator over the
@@ -556,6 +561,170 @@ void AmpModel::runTitan (float* const* data, int n, const float* blend) noexcept
         const T w = select (t >= T{}, t, 0.92f * t);
         put<N> (v, i, f12.process (f11.process (w / blockDrive[static_cast<size_t> (i)])));
     }
+    finish<N> (data, v, n, blend);
+    f.store (s);
+    dc.store (dcOf (s));
+}
+
+template <int N>
+void AmpModel::runGlassInPasses (float* const* data, int n, const float* blend) noexcept
+{
+    using namespace lanes;
+    using T = typename Lanes<N>::T;
+    auto& s = states[glass];
+    const float gain = records[glass].preGain;
+    Filters<N, 0, 1, 6, 7, 8, 9, 13> f (s);
+    auto& f0 = f.template at<0>();
+    auto& f1 = f.template at<1>();
+    auto& f6 = f.template at<6>();
+    auto& f7 = f.template at<7>();
+    auto& f8 = f.template at<8>();
+    auto& f9 = f.template at<9>();
+    auto& f13 = f.template at<13>();
+    auto dc = DcLanes<N>::load (dcOf (s));
+    float* v = shaped.data();
+    // Pairs of sections run as passes over the block (two lanes of one register in mono).
+    for (int i = 0; i < n; ++i)
+        put<N> (v, i, read<N> (data, i));
+    cascade (f0, f1, v, n);
+    for (int i = 0; i < n; ++i)
+        put<N> (v, i, 0.9f * gain * get<N> (v, i));
+    fastmath::tanh (v, v, N * n);
+    for (int i = 0; i < n; ++i)
+    {
+        T b = get<N> (v, i) / 0.9f;
+        b = b + 0.04f * b * b;
+        put<N> (v, i, f6.process (dc.process (b)));
+    }
+    cascade (f7, f8, v, n);
+    cascade (f9, f13, v, n);
+    for (int i = 0; i < n; ++i)
+        put<N> (v, i, get<N> (v, i) * blockDrive[static_cast<size_t> (i)]);
+    fastmath::rootSaturate25 (v, v, N * n);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        const T x = read<N> (data, i);
+        const T y = get<N> (v, i) / blockDrive[k] * blockGain[k];
+        write<N> (data, i, x + (y - x) * blend[i]);
+    }
+    f.store (s);
+    dc.store (dcOf (s));
+}
+
+template <int N>
+void AmpModel::runIronInPasses (float* const* data, int n, const float* blend) noexcept
+{
+    using namespace lanes;
+    using T = typename Lanes<N>::T;
+    auto& s = states[iron];
+    const float gain = records[iron].preGain;
+    Filters<N, 0, 1, 2, 3, 6, 7, 8, 9, 10, 13> f (s);
+    auto& f0 = f.template at<0>();
+    auto& f1 = f.template at<1>();
+    auto& f2 = f.template at<2>();
+    auto& f3 = f.template at<3>();
+    auto& f6 = f.template at<6>();
+    auto& f7 = f.template at<7>();
+    auto& f8 = f.template at<8>();
+    auto& f9 = f.template at<9>();
+    auto& f10 = f.template at<10>();
+    auto& f13 = f.template at<13>();
+    auto dc = DcLanes<N>::load (dcOf (s));
+    float* v = shaped.data();
+    for (int i = 0; i < n; ++i)
+        put<N> (v, i, read<N> (data, i));
+    cascade (f0, f1, v, n);
+    for (int i = 0; i < n; ++i)
+    {
+        const T a = get<N> (v, i) * gain;
+        put<N> (v, i, select (a >= T{}, a, a / 0.8f));
+    }
+    fastmath::rootSaturate (v, v, N * n, 3.0f);
+    for (int i = 0; i < n; ++i)
+    {
+        const T r = get<N> (v, i);
+        put<N> (v, i, select (r >= T{}, r, 0.8f * r));
+    }
+    cascade (f2, f3, v, n);
+    for (int i = 0; i < n; ++i)
+        put<N> (v, i, 4.0f * get<N> (v, i));
+    fastmath::rootSaturate (v, v, N * n, 4.0f);
+    for (int i = 0; i < n; ++i)
+        put<N> (v, i, f6.process (dc.process (0.5f * get<N> (v, i))));
+    cascade (f7, f8, v, n);
+    cascade (f9, f13, v, n);
+    for (int i = 0; i < n; ++i)
+        put<N> (v, i, get<N> (v, i) * blockDrive[static_cast<size_t> (i)]);
+    fastmath::tanh (v, v, N * n);
+    for (int i = 0; i < n; ++i)
+        put<N> (v, i, f10.process (get<N> (v, i) / blockDrive[static_cast<size_t> (i)]));
+    finish<N> (data, v, n, blend);
+    f.store (s);
+    dc.store (dcOf (s));
+}
+
+template <int N>
+void AmpModel::runTitanInPasses (float* const* data, int n, const float* blend) noexcept
+{
+    using namespace lanes;
+    using T = typename Lanes<N>::T;
+    auto& s = states[titan];
+    const auto& record = records[titan];
+    const float gain = record.preGain;
+    const float secondGain = record.secondGain;
+    const float offset = shape::asymmetricExp (0.2f);
+    Filters<N, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13> f (s);
+    auto& f0 = f.template at<0>();
+    auto& f1 = f.template at<1>();
+    auto& f2 = f.template at<2>();
+    auto& f3 = f.template at<3>();
+    auto& f4 = f.template at<4>();
+    auto& f5 = f.template at<5>();
+    auto& f6 = f.template at<6>();
+    auto& f7 = f.template at<7>();
+    auto& f8 = f.template at<8>();
+    auto& f9 = f.template at<9>();
+    auto& f10 = f.template at<10>();
+    auto& f11 = f.template at<11>();
+    auto& f12 = f.template at<12>();
+    auto& f13 = f.template at<13>();
+    auto dc = DcLanes<N>::load (dcOf (s));
+    float* v = shaped.data();
+    for (int i = 0; i < n; ++i)
+        put<N> (v, i, read<N> (data, i));
+    cascade (f0, f1, v, n);
+    for (int i = 0; i < n; ++i)
+        put<N> (v, i, get<N> (v, i) * gain + 0.2f);
+    fastmath::asymmetricExp (v, v, N * n);
+    for (int i = 0; i < n; ++i)
+        put<N> (v, i, get<N> (v, i) - offset);
+    cascade (f2, f3, v, n);
+    for (int i = 0; i < n; ++i)
+        put<N> (v, i, get<N> (v, i) * secondGain);
+    fastmath::rootSaturate25 (v, v, N * n);
+    cascade (f4, f5, v, n);
+    for (int i = 0; i < n; ++i)
+        put<N> (v, i, 2.0f * get<N> (v, i));
+    fastmath::rootSaturate (v, v, N * n, 3.0f);
+    for (int i = 0; i < n; ++i)
+        put<N> (v, i, dc.process (0.6f * get<N> (v, i)));
+    cascade (f6, f7, v, n);
+    cascade (f8, f9, v, n);
+    cascade (f10, f13, v, n);
+    for (int i = 0; i < n; ++i)
+    {
+        const T z = get<N> (v, i) * blockDrive[static_cast<size_t> (i)];
+        put<N> (v, i, select (z >= T{}, z, z / 0.92f));
+    }
+    fastmath::tanh (v, v, N * n);
+    for (int i = 0; i < n; ++i)
+    {
+        const T t = get<N> (v, i);
+        const T w = select (t >= T{}, t, 0.92f * t);
+        put<N> (v, i, w / blockDrive[static_cast<size_t> (i)]);
+    }
+    cascade (f11, f12, v, n);
     finish<N> (data, v, n, blend);
     f.store (s);
     dc.store (dcOf (s));

@@ -117,13 +117,20 @@ private:
     void design (int model) noexcept;
     void designFilters (int model) noexcept;
     float core (int model, ChannelState& state, float x, float powerDrive) noexcept;
-    // The array paths of "Glass", "Iron" and "Titan" over N = 1 or 2 channels in one pass.
+    // The array paths of "Glass", "Iron" and "Titan": stereo in one pass (N = 2).
     template <int N>
     void runGlass (float* const* data, int n, const float* blend) noexcept;
     template <int N>
     void runIron (float* const* data, int n, const float* blend) noexcept;
     template <int N>
     void runTitan (float* const* data, int n, const float* blend) noexcept;
+    // Mono: the same with neighbouring filter sections paired in one register.
+    template <int N>
+    void runGlassInPasses (float* const* data, int n, const float* blend) noexcept;
+    template <int N>
+    void runIronInPasses (float* const* data, int n, const float* blend) noexcept;
+    template <int N>
+    void runTitanInPasses (float* const* data, int n, const float* blend) noexcept;
     // Output gain and the stage blend over the block, from the power amp's output divided by its drive.
     template <int N>
     void finish (float* const* data, const float* powerAmp, int n, const float* blend) const noexcept;

@@ -196,3 +196,81 @@ struct EnvelopeLanes
     }
 };
 } // namespace cindral::dsp::lanes
+
+namespace cindral::dsp::lanes
+{
+// Two cascaded sections of one channel as two lanes of one register: lane 0
+// runs the first section on sample i while lane 1 runs the second on the
+// first's output for sample i - 1. Each lane does its section's scalar
+// arithmetic, so the result is that of the two sections one after the other.
+struct SkewedPair
+{
+    Pair b0, b1, b2, a1, a2, s1, s2;
+
+    static SkewedPair load (const BiquadLanes<1>& first, const BiquadLanes<1>& second) noexcept
+    {
+        return { Pair{ first.b0, second.b0, 0.0f, 0.0f }, Pair{ first.b1, second.b1, 0.0f, 0.0f },
+                 Pair{ first.b2, second.b2, 0.0f, 0.0f }, Pair{ first.a1, second.a1, 0.0f, 0.0f },
+                 Pair{ first.a2, second.a2, 0.0f, 0.0f }, Pair{ first.s1, second.s1, 0.0f, 0.0f },
+                 Pair{ first.s2, second.s2, 0.0f, 0.0f } };
+    }
+
+    void store (BiquadLanes<1>& first, BiquadLanes<1>& second) const noexcept
+    {
+        first.s1 = s1[0];
+        first.s2 = s2[0];
+        second.s1 = s1[1];
+        second.s2 = s2[1];
+    }
+
+    inline Pair step (Pair x) noexcept
+    {
+        const Pair y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    // A step in which only the lanes of `active` take their input.
+    inline Pair stepOnly (Pair x, PairMask active) noexcept
+    {
+        const Pair y = b0 * x + s1;
+        const Pair next1 = b1 * x - a1 * y + s2;
+        const Pair next2 = b2 * x - a2 * y;
+        s1 = active ? next1 : s1;
+        s2 = active ? next2 : s2;
+        return y;
+    }
+
+    // x[i] = second (first (x[i])) in place, n >= 1.
+    void run (float* x, int n) noexcept
+    {
+        // The first step feeds the first section only, the last the second only.
+        Pair y = stepOnly (Pair{ x[0], 0.0f, 0.0f, 0.0f }, PairMask{ -1, 0, 0, 0 });
+        for (int i = 1; i < n; ++i)
+        {
+            y = step (Pair{ x[i], y[0], 0.0f, 0.0f });
+            x[i - 1] = y[1];
+        }
+        y = stepOnly (Pair{ 0.0f, y[0], 0.0f, 0.0f }, PairMask{ 0, -1, 0, 0 });
+        x[n - 1] = y[1];
+    }
+};
+
+// v = second (first (v)) over n samples of N interleaved channels.
+template <int N>
+inline void cascade (BiquadLanes<N>& first, BiquadLanes<N>& second, float* v, int n) noexcept
+{
+    if (n <= 0)
+        return;
+    if constexpr (N == 1)
+    {
+        auto pair = SkewedPair::load (first, second);
+        pair.run (v, n);
+        pair.store (first, second);
+    }
+    else
+        for (int i = 0; i < n; ++i)
+            put<N> (v, i, second.process (first.process (get<N> (v, i))));
+}
+} // namespace cindral::dsp::lanes
