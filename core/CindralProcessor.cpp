@@ -102,6 +102,7 @@ void CindralProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     library.waitUntilIdle();
     engine.setParameters (raw.snapshot());
     engine.prepare (sampleRate, maximumBlockSize);
+    tunerTap->prepare (sampleRate);
     reportLatency();
 }
 
@@ -114,8 +115,14 @@ void CindralProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const int ins = getTotalNumInputChannels();
     prepareHostChannels (buffer, ins, getTotalNumOutputChannels());
 
+    if (ins > 0)
+        tunerTap->push (buffer.getReadPointer (0), buffer.getNumSamples());
+
     engine.setParameters (raw.snapshot());
     engine.process (buffer, ins == 1);
+
+    if (muteWhileTuning.load (std::memory_order_relaxed) && tunerTap->isActive())
+        buffer.clear();
 }
 
 double CindralProcessor::getTailLengthSeconds() const { return library.tailLengthSeconds(); }
@@ -126,6 +133,15 @@ void CindralProcessor::setStateInformation (const void* data, int size)
     qrl::ProcessorBase::setStateInformation (data, size);
     library.readState (parameters.state);
     captureSlot.readState (parameters.state);
+    muteWhileTuning.store (tuner::mutes (parameters.state), std::memory_order_relaxed);
+}
+
+void CindralProcessor::setTunerReference (double hz) { tuner::setReference (parameters.state, hz); }
+
+void CindralProcessor::setTunerMutes (bool shouldMute)
+{
+    tuner::setMutes (parameters.state, shouldMute);
+    muteWhileTuning.store (shouldMute, std::memory_order_relaxed);
 }
 
 void CindralProcessor::setCurrentProgram (int index)

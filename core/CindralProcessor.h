@@ -4,10 +4,13 @@
 #include "core/AbCompare.h"
 #include "core/ProcessorBase.h"
 #include "core/RawParameters.h"
+#include "core/TunerSettings.h"
 #include "core/UndoHistory.h"
 #include "dsp/Engine.h"
+#include "dsp/TunerTap.h"
 #include "ir/IrLibrary.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -72,6 +75,15 @@ public:
     // Any thread: what the IR builder is asked to play in slot 0 or 1.
     IrRequest irRequest (int slot) const noexcept { return raw.irRequest (slot); }
 
+    // The tuner's copy of the input; the editor activates it while the tuner is shown.
+    dsp::TunerTap& getTunerTap() noexcept { return *tunerTap; }
+    // Message thread: the tuner's reference pitch (430..450 Hz) and whether the
+    // output is muted while the tuner is shown; both are kept in the state.
+    double tunerReference() const { return tuner::reference (parameters.state); }
+    void setTunerReference (double hz);
+    bool tunerMutes() const { return tuner::mutes (parameters.state); }
+    void setTunerMutes (bool shouldMute);
+
     // For the editor's meters, status view and IR displays.
     Engine& getEngine() noexcept { return engine; }
     IrLibrary& getLibrary() noexcept { return library; }
@@ -89,6 +101,9 @@ private:
     capture::CaptureSlot captureSlot{ engine.captureStage() };
     AbCompare compare;
     std::unique_ptr<UndoHistory> history;
+    std::unique_ptr<dsp::TunerTap> tunerTap = std::make_unique<dsp::TunerTap>();
+    std::atomic<bool> muteWhileTuning{ false };
+    static_assert (std::atomic<bool>::is_always_lock_free);
 
     // Set false when the processor goes; loads finishing later check it on the message thread.
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);

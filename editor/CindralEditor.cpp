@@ -48,6 +48,11 @@ CindralEditor::CindralEditor (CindralProcessor& owner)
 
     irPanel.cardA.rememberFolderIn (owner.editorSession);
     irPanel.cardB.rememberFolderIn (owner.editorSession);
+    inputPanel.tunerSwitch.onChange = [this] (bool) { updateVisibility(); };
+    inputPanel.tunerMute.setOn (owner.tunerMutes());
+    inputPanel.tunerMute.onChange = [&owner] (bool on) { owner.setTunerMutes (on); };
+    inputPanel.referenceDown.onClick = [&owner] { owner.setTunerReference (owner.tunerReference() - 1.0); };
+    inputPanel.referenceUp.onClick = [&owner] { owner.setTunerReference (owner.tunerReference() + 1.0); };
 
     chainStrip.onSelect = [this] (int stage) { showPanel (stage); };
     chainStrip.onToggle = [this] (int stage) { toggleStage (stage); };
@@ -82,6 +87,7 @@ CindralEditor::CindralEditor (CindralProcessor& owner)
 CindralEditor::~CindralEditor()
 {
     stopTimer();
+    processor.getTunerTap().setActive (false);
     presetUi.browser().removeComponentListener (this);
 }
 
@@ -145,6 +151,13 @@ void CindralEditor::updateVisibility()
     for (int other = 0; other < numPanels; ++other)
         for (auto* component : panelComponents (other))
             component->setVisible (other == shownPanel && !covered);
+
+    // The audio thread feeds the tuner only while it is on screen.
+    inputPanel.applyTunerSwitch();
+    const bool tuning = inputPanel.tunerShown();
+    processor.getTunerTap().setActive (tuning);
+    if (!tuning)
+        inputPanel.tunerView.clear();
 }
 
 void CindralEditor::componentVisibilityChanged (juce::Component& component)
@@ -207,6 +220,8 @@ void CindralEditor::timerCallback()
     outputPanel.outputMeter.setLevel (0, engine.takeOutputPeak (0));
     outputPanel.outputMeter.setLevel (1, engine.takeOutputPeak (1));
 
+    if (inputPanel.tunerShown())
+        inputPanel.tunerView.poll (processor.getTunerTap(), processor.tunerReference());
     morphBar->update (engine.cabinetSlotGain (0), engine.cabinetSlotGain (1), ui::plainValue (state, "morph") / 100.0f);
     statusView->refresh();
     refreshChainStrip();

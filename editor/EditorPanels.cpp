@@ -16,16 +16,37 @@ InputPanel::InputPanel (juce::AudioProcessorValueTreeState& treeState, const Gat
                            { "gateAttack", "Attack" },
                            { "gateHold", "Hold" },
                            { "gateRelease", "Release" } }))
+    , tunerSwitch (toggle (nullptr, "Tuner"))
+    , tunerView (add (std::make_unique<TunerView>()))
+    , tunerMute (toggle (nullptr, "Mute output"))
+    , referenceDown (add (std::make_unique<ActionButton> ("-")))
+    , referenceUp (add (std::make_unique<ActionButton> ("+")))
 {
 }
 
 void InputPanel::layout()
 {
     gateScope.setBounds (28, 152, 440, 408);
+    tunerView.setBounds (28, 152, 440, 408);
+    tunerMute.setBounds (44, 512, 132, 24);
+    referenceDown.setBounds (304, 512, 28, 24);
+    referenceUp.setBounds (424, 512, 28, 24);
     inputMeter.setBounds (480, 152, 10, 408);
     gate.setBounds (624, 156, 90, 24);
     afterAmp.setBounds (742, 156, 120, 24);
+    tunerSwitch.setBounds (886, 156, 100, 24);
     layoutKnobGrid (inputKnobs, 500, 196, 124, 184, 4, 124, 160);
+}
+
+void InputPanel::applyTunerSwitch()
+{
+    const bool panelShown = tunerSwitch.isVisible();
+    const bool tuner = panelShown && tunerSwitch.isOn();
+    gateScope.setVisible (panelShown && !tuner);
+    for (juce::Component* part :
+         { static_cast<juce::Component*> (&tunerView), static_cast<juce::Component*> (&tunerMute),
+           static_cast<juce::Component*> (&referenceDown), static_cast<juce::Component*> (&referenceUp) })
+        part->setVisible (tuner);
 }
 
 DrivePanel::DrivePanel (juce::AudioProcessorValueTreeState& treeState)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ActionButton.h"
 #include "editor/CaptureCard.h"
 #include "editor/EditorPanel.h"
 #include "editor/IrSlotCard.h"
@@ -9,6 +10,7 @@
 #include "editor/displays/GateHistory.h"
 #include "editor/displays/GateScope.h"
 #include "editor/displays/LevelMeter.h"
+#include "editor/displays/TunerView.h"
 
 // The editor's six panels. Members are declared in stacking order, which is
 // also the order in which they are created.
@@ -17,17 +19,29 @@ namespace cindral::ui
 using KnobList = std::vector<qrl::tarn::TarnlightRotaryKnob*>;
 
 // Panel 0: gate scope, input meter, gate switches and the eight input knobs.
+// The TUNER switch shows the tuner, its mute switch and reference buttons in
+// place of the gate scope.
 class InputPanel : public EditorPanel
 {
 public:
     InputPanel (juce::AudioProcessorValueTreeState& state, const GateHistory& history);
     void layout() override;
 
+    // After the editor showed (or hid) the panel's components: hides either
+    // the gate scope or the tuner's components, as the switch says.
+    void applyTunerSwitch();
+    bool tunerShown() const noexcept { return tunerSwitch.isOn() && tunerSwitch.isVisible(); }
+
     GateScope& gateScope;
     LevelMeter& inputMeter;
     qrl::tarn::TarnlightToggleButton& gate;
     qrl::tarn::TarnlightToggleButton& afterAmp;
     const KnobList inputKnobs;
+    qrl::tarn::TarnlightToggleButton& tunerSwitch;
+    TunerView& tunerView;
+    qrl::tarn::TarnlightToggleButton& tunerMute;
+    ActionButton& referenceDown;
+    ActionButton& referenceUp;
 };
 
 // Panel 1: drive mode, oversampling, drive curve, drive knobs, boost and tight.

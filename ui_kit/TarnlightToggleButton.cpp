@@ -12,7 +12,7 @@ namespace qrl::tarn
 TarnlightToggleButton::TarnlightToggleButton (juce::AudioProcessorValueTreeState& state, const char* parameterID,
                                               const juce::String& givenCaption)
 {
-    auto* parameter = state.getParameter (parameterID);
+    auto* parameter = parameterID != nullptr ? state.getParameter (parameterID) : nullptr;
     caption = controlCaption (givenCaption, parameter);
     setTitle (caption);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -64,7 +64,23 @@ void TarnlightToggleButton::mouseUp (const juce::MouseEvent& event)
 {
     const auto inside = event.position.x >= 0.0f && event.position.x < static_cast<float> (getWidth()) &&
                         event.position.y >= 0.0f && event.position.y < static_cast<float> (getHeight());
-    if (inside && attachment != nullptr)
+    if (!inside)
+        return;
+    if (attachment != nullptr)
+    {
         attachment->setValueAsCompleteGesture (on ? 0.0f : 1.0f);
+        return;
+    }
+    setOn (!on);
+    if (onChange)
+        onChange (on);
+}
+
+void TarnlightToggleButton::setOn (bool shouldBeOn)
+{
+    if (attachment != nullptr || on == shouldBeOn)
+        return;
+    on = shouldBeOn;
+    repaint();
 }
 } // namespace qrl::tarn

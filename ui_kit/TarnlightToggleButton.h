@@ -2,11 +2,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 namespace qrl::tarn
 {
 // An on/off pill bound to a boolean parameter; a click (released inside) flips it.
+// Without a parameter (a null ID) it is the editor's own switch: a click flips
+// it and calls onChange.
 class TarnlightToggleButton : public juce::Component
 {
 public:
@@ -18,6 +21,9 @@ public:
 
     const juce::String& getCaption() const noexcept { return caption; }
     bool isOn() const noexcept { return on; }
+    // An unbound switch only: sets the state without calling onChange.
+    void setOn (bool shouldBeOn);
+    std::function<void (bool)> onChange;
 
     void paint (juce::Graphics& g) override;
     void mouseEnter (const juce::MouseEvent& event) override;

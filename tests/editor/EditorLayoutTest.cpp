@@ -3,6 +3,7 @@
 #include "editor/MorphBar.h"
 #include "editor/StatusView.h"
 
+#include <algorithm>
 #include <set>
 
 namespace
@@ -19,8 +20,15 @@ protected:
         int shown = -1;
         for (int index = 0; index < CindralEditor::numPanels; ++index)
         {
+            // The INPUT panel shows either its gate scope or the tuner's parts.
+            auto& input = window->getInputPanel();
+            const std::set<juce::Component*> alternating{ &input.gateScope, &input.tunerView, &input.tunerMute,
+                                                          &input.referenceDown, &input.referenceUp };
             int visible = 0;
-            const auto components = window->panelComponents (index);
+            auto components = window->panelComponents (index);
+            components.erase (std::remove_if (components.begin(), components.end(),
+                                              [&] (juce::Component* c) { return alternating.count (c) > 0; }),
+                              components.end());
             for (auto* component : components)
                 visible += component->isVisible() ? 1 : 0;
             if (visible == static_cast<int> (components.size()) && visible > 0)
@@ -182,7 +190,7 @@ TEST_F (EditorLayout, EveryPanelComponentIsAChildAndPanelsDoNotShareComponents)
             EXPECT_EQ (component->getParentComponent(), &editor);
             EXPECT_TRUE (seen.insert (component).second);
         }
-    EXPECT_EQ (editor.panelComponents (0).size(), 12u);
+    EXPECT_EQ (editor.panelComponents (0).size(), 17u); // with the tuner's switch, view, mute and reference buttons
     EXPECT_EQ (editor.panelComponents (1).size(), 16u);
     EXPECT_EQ (editor.panelComponents (2).size(), 10u);
     EXPECT_EQ (editor.panelComponents (3).size(), 11u);
