@@ -87,7 +87,9 @@ bool CaptureSlot::play (const CaptureReadResult& read, const juce::MemoryBlock& 
     model->loudnessDb =
         read.metadata.loudness ? static_cast<float> (*read.metadata.loudness) : std::numeric_limits<float>::quiet_NaN();
     model->sampleRate = read.spec->sampleRate;
+    model->prepareFor (playbackRate, playbackBlock);
     stage.offer (std::move (model));
+    captureRate = read.spec->sampleRate;
 
     loaded = true;
     missing = false;
@@ -97,6 +99,26 @@ bool CaptureSlot::play (const CaptureReadResult& read, const juce::MemoryBlock& 
     if (onChange)
         onChange();
     return true;
+}
+
+void CaptureSlot::setPlaybackFormat (double hostRate, int maximumBlock)
+{
+    if (hostRate == playbackRate && maximumBlock == playbackBlock)
+        return;
+    playbackRate = hostRate;
+    playbackBlock = maximumBlock;
+    if (!loaded)
+        return;
+    const auto keptText = text;
+    const auto keptPath = sourcePath;
+    juce::String ignored;
+    play (readCaptureText (static_cast<const char*> (keptText.getData()), keptText.getSize()), keptText, keptPath,
+          ignored);
+}
+
+int CaptureSlot::latencySamples() const noexcept
+{
+    return loaded ? dsp::capture::RateBridge::latencyFor (playbackRate, captureRate) : 0;
 }
 
 void CaptureSlot::clear()

@@ -33,6 +33,13 @@ public:
     // Stops playing any capture.
     void clear();
 
+    // The host's rate and largest block (preparation, audio stopped): a loaded
+    // capture is set up again for them. Until called: 48000 Hz, 512 samples.
+    void setPlaybackFormat (double hostRate, int maximumBlock);
+
+    // The delay the loaded capture adds at the host's rate (0 at its own rate).
+    int latencySamples() const noexcept;
+
     bool isLoaded() const noexcept { return loaded; }
     const CaptureMetadata& metadata() const noexcept { return info; }
     const juce::String& path() const noexcept { return sourcePath; }
@@ -57,6 +64,9 @@ private:
                juce::String& error);
 
     dsp::CaptureStage& stage;
+    double playbackRate = 48000.0;
+    int playbackBlock = 512;
+    double captureRate = 48000.0;
     bool loaded = false;
     bool missing = false;
     CaptureMetadata info;

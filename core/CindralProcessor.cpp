@@ -53,8 +53,10 @@ CindralProcessor::~CindralProcessor() { *alive = false; }
 
 void CindralProcessor::reportLatency()
 {
-    if (engine.latencySamples() != getLatencySamples())
-        setLatencySamples (engine.latencySamples());
+    // A capture made at another sample rate adds the delay of its rate conversion.
+    const int total = engine.latencySamples() + captureSlot.latencySamples();
+    if (total != getLatencySamples())
+        setLatencySamples (total);
 }
 
 qrl::presets::Hooks CindralProcessor::presetHooks()
@@ -73,6 +75,7 @@ qrl::presets::Hooks CindralProcessor::presetHooks()
         library.applyExtras (extras, parameters.state);
         captureSlot.readState (extras);
         captureSlot.writeState (parameters.state);
+        reportLatency();
     };
     hooks.extrasFingerprint = [this]
     {
@@ -101,6 +104,7 @@ void CindralProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     library.setSampleRate (sampleRate);
     library.waitUntilIdle();
     engine.setParameters (raw.snapshot());
+    captureSlot.setPlaybackFormat (sampleRate, maximumBlockSize);
     engine.prepare (sampleRate, maximumBlockSize);
     tunerTap->prepare (sampleRate);
     reportLatency();
@@ -133,6 +137,7 @@ void CindralProcessor::setStateInformation (const void* data, int size)
     qrl::ProcessorBase::setStateInformation (data, size);
     library.readState (parameters.state);
     captureSlot.readState (parameters.state);
+    reportLatency();
     muteWhileTuning.store (tuner::mutes (parameters.state), std::memory_order_relaxed);
 }
 
@@ -207,6 +212,7 @@ bool CindralProcessor::loadCapture (const juce::File& file, juce::String& error)
             if (!captureSlot.loadFile (file, error))
                 return;
             captureSlot.writeState (parameters.state);
+            reportLatency();
             if (auto* on = parameters.getParameter ("captureOn"); on != nullptr && on->getValue() < 0.5f)
             {
                 on->beginChangeGesture();
@@ -222,6 +228,7 @@ void CindralProcessor::clearCapture()
 {
     captureSlot.clear();
     captureSlot.writeState (parameters.state);
+    reportLatency();
 }
 
 juce::ValueTree CindralProcessor::captureSettings() { return settings::capture (parameters, library, presets.get()); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/capture/CaptureNetwork.h"
+#include "dsp/capture/RateBridge.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -18,6 +19,15 @@ struct CaptureModel
     std::array<std::unique_ptr<capture::CaptureNetwork>, 2> channels;
     float loudnessDb = std::numeric_limits<float>::quiet_NaN(); // unknown when NaN
     double sampleRate = 48000.0;
+
+    // Set up for a host rate other than the capture's own: each channel goes through a bridge.
+    std::array<capture::RateBridge, 2> bridges;
+    int latency = 0; // host samples the bridges delay by
+    bool bridged = false;
+    int bridgeBlock = 1; // the bridges take at most this many samples a call
+
+    // Builder thread: for playing at hostRate in blocks of at most maximumBlock.
+    void prepareFor (double hostRate, int maximumBlock);
 
     bool playable() const noexcept { return channels[0] != nullptr && channels[1] != nullptr; }
 };
@@ -52,6 +62,12 @@ public:
     // Audio thread: clears signal state; ramps jump to where they are heading.
     void reset() noexcept;
 
+    // Audio thread: the delay the playing capture adds (its rate conversion; 0 at its own rate).
+    int latencySamples() const noexcept { return current != nullptr ? current->latency : 0; }
+
+    // The longest delay a capture can add at a host rate up to 384 kHz.
+    static constexpr int maximumLatency = 1024;
+
     // Message thread: the model to play next (an empty one plays nothing).
     // A model offered earlier and not yet taken is released here.
     void offer (std::unique_ptr<CaptureModel> model);
@@ -78,6 +94,9 @@ private:
     bool wantedNow = false;
     float currentLevel = 1.0f, previousLevel = 1.0f;
     bool levelUnset = true; // a model just taken starts at its own level
-    juce::AudioBuffer<float> newOut, oldOut, dry;
+    juce::AudioBuffer<float> newOut, oldOut, input, dry;
+    std::array<std::vector<float>, 2> dryRing; // the input, delayed as the capture delays
+    int dryMask = 0;
+    long long dryWrite = 0;
 };
 } // namespace cindral::dsp

@@ -48,7 +48,8 @@ void Engine::prepare (double newSampleRate, int maximumBlockSize)
     pickRelease = static_cast<float> (dsp::onePoleCoefficient (sampleRate, 0.06));
     pickSmoothing = static_cast<float> (dsp::onePoleCoefficient (sampleRate, 0.001));
 
-    const int drySize = juce::nextPowerOfTwo (latency + maximumBlock + 1); // smallest power of two above
+    // Room for the delay a capture at another sample rate adds as well.
+    const int drySize = juce::nextPowerOfTwo (latency + dsp::CaptureStage::maximumLatency + maximumBlock + 1);
     for (auto& ring : dryRings)
         ring.assign (static_cast<size_t> (drySize), 0.0f);
     dryMask = drySize - 1;
@@ -157,7 +158,7 @@ void Engine::processBlock (float* left, float* right, int n, bool monoInput) noe
         for (int j = 0; j < n; ++j)
         {
             const auto w = static_cast<size_t> ((dryWrite + j) & dryMask);
-            const auto r = static_cast<size_t> ((dryWrite + j - latency) & dryMask);
+            const auto r = static_cast<size_t> ((dryWrite + j - latency - capture.latencySamples()) & dryMask);
             ring0[w] = left[j];
             ring1[w] = sourceRight[j];
             dryLeft[j] = ring0[r];

@@ -1,4 +1,5 @@
 #include "core/CindralProcessor.h"
+#include "dsp/capture/RateBridge.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -124,5 +125,66 @@ TEST_F (CaptureWiring, AFailedLoadKeepsWhatPlays)
     EXPECT_FALSE (processor.loadCapture (captureFixture ("wavenet_condition_dsp.nam"), error));
     EXPECT_EQ (error, "This capture uses a newer format (0.6.0) that is not supported yet.");
     EXPECT_EQ (processor.getCapture().displayName(), "Test LSTM");
+}
+} // namespace
+
+namespace
+{
+// At a host rate other than the capture's, the capture plays through a rate
+// conversion whose delay the processor reports; the dry and bypass paths wait for it.
+TEST_F (CaptureWiring, AtAnotherRateTheConversionDelayIsReportedAndLinedUp)
+{
+    CindralProcessor withCapture, ampOff;
+    juce::String error;
+    ASSERT_TRUE (withCapture.loadCapture (captureFixture ("identity_linear_10.nam"), error)) << error;
+    set (ampOff, "ampOn", 0.0f);
+    for (auto* p : { &withCapture, &ampOff })
+    {
+        set (*p, "cabOn", 0.0f);
+        set (*p, "eqOn", 0.0f);
+        p->prepareToPlay (44100.0, 256);
+    }
+    const int added = cindral::dsp::capture::RateBridge::latencyFor (44100.0, 48000.0);
+    ASSERT_GT (added, 0);
+    EXPECT_EQ (withCapture.getLatencySamples(), ampOff.getLatencySamples() + added);
+
+    // A low tone, so that the conversion's band limit does not enter.
+    juce::AudioBuffer<float> a (2, 256), b (2, 256);
+    juce::MidiBuffer midi;
+    std::vector<float> captured, reference;
+    for (int block = 0; block < 60; ++block)
+    {
+        for (int i = 0; i < 256; ++i)
+        {
+            const auto v = static_cast<float> (0.3 * std::sin (2.0 * M_PI * 220.0 * (block * 256 + i) / 44100.0));
+            for (auto* buffer : { &a, &b })
+                for (int c = 0; c < 2; ++c)
+                    buffer->setSample (c, i, v);
+        }
+        withCapture.processBlock (a, midi);
+        ampOff.processBlock (b, midi);
+        captured.insert (captured.end(), a.getReadPointer (0), a.getReadPointer (0) + 256);
+        reference.insert (reference.end(), b.getReadPointer (0), b.getReadPointer (0) + 256);
+    }
+    for (size_t i = 256 * 30; i < captured.size(); ++i)
+        ASSERT_NEAR (captured[i], reference[i - static_cast<size_t> (added)], 2e-3f) << i;
+
+    // Bypassed, the dry signal waits for the same delay.
+    set (withCapture, "bypass", 1.0f);
+    set (ampOff, "bypass", 1.0f);
+    std::vector<float> dryCaptured, dryReference;
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int i = 0; i < 256; ++i)
+            for (auto* buffer : { &a, &b })
+                for (int c = 0; c < 2; ++c)
+                    buffer->setSample (c, i, static_cast<float> ((block * 256 + i) % 97) / 97.0f - 0.5f);
+        withCapture.processBlock (a, midi);
+        ampOff.processBlock (b, midi);
+        dryCaptured.insert (dryCaptured.end(), a.getReadPointer (0), a.getReadPointer (0) + 256);
+        dryReference.insert (dryReference.end(), b.getReadPointer (0), b.getReadPointer (0) + 256);
+    }
+    for (size_t i = 256 * 10; i < dryCaptured.size(); ++i)
+        ASSERT_FLOAT_EQ (dryCaptured[i], dryReference[i - static_cast<size_t> (added)]) << i;
 }
 } // namespace
