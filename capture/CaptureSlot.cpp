@@ -96,6 +96,7 @@ bool CaptureSlot::play (const CaptureReadResult& read, const juce::MemoryBlock& 
     info = read.metadata;
     sourcePath = from;
     text = bytes;
+    packedText = packed (text);
     if (onChange)
         onChange();
     return true;
@@ -130,6 +131,7 @@ void CaptureSlot::clear()
     info = {};
     sourcePath.clear();
     text.reset();
+    packedText.clear();
     if (onChange)
         onChange();
 }
@@ -145,9 +147,8 @@ void CaptureSlot::writeState (juce::ValueTree& parent) const
     juce::ValueTree section (sectionType);
     section.setProperty (pathProperty, sourcePath, nullptr);
     section.setProperty (nameProperty, displayName(), nullptr);
-    if (loaded)
-        if (const auto data = packed (text); data.isNotEmpty())
-            section.setProperty (dataProperty, data, nullptr);
+    if (loaded && packedText.isNotEmpty())
+        section.setProperty (dataProperty, packedText, nullptr);
     parent.appendChild (section, nullptr);
 }
 

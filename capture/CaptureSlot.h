@@ -72,5 +72,6 @@ private:
     CaptureMetadata info;
     juce::String sourcePath;
     juce::MemoryBlock text;
+    juce::String packedText; // the text as the state embeds it, made once per load
 };
 } // namespace cindral::capture

@@ -231,11 +231,28 @@ void CindralProcessor::clearCapture()
     reportLatency();
 }
 
-juce::ValueTree CindralProcessor::captureSettings() { return settings::capture (parameters, library, presets.get()); }
+// The settings carry the capture too, so that undo and A/B bring back what played.
+juce::ValueTree CindralProcessor::captureSettings()
+{
+    auto snapshot = settings::capture (parameters, library, presets.get());
+    captureSlot.writeState (snapshot);
+    return snapshot;
+}
 
 void CindralProcessor::applySettings (const juce::ValueTree& snapshot)
 {
     settings::apply (snapshot, parameters, library, presets.get());
+    if (!settings::isSnapshot (snapshot))
+        return;
+    juce::ValueTree present (settings::snapshotType);
+    captureSlot.writeState (present);
+    const auto wanted = snapshot.getChildWithName (capture::CaptureSlot::sectionType);
+    if (!wanted.isEquivalentTo (present.getChildWithName (capture::CaptureSlot::sectionType)))
+    {
+        captureSlot.readState (snapshot);
+        captureSlot.writeState (parameters.state);
+        reportLatency();
+    }
 }
 
 void CindralProcessor::selectSnapshot (int slot)

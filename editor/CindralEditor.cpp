@@ -204,8 +204,11 @@ void CindralEditor::refreshChainStrip()
 {
     const auto& input = inputPanel.inputMeter;
     const auto& output = outputPanel.outputMeter;
+    const auto& capture = processor.getCapture();
+    const bool capturePlays = capture.isLoaded() && ui::plainValue (state, "captureOn") >= 0.5f;
     const auto records = ui::buildStageRecords (state, processor.getLibrary(), input.barLevelDb (0),
-                                                std::max (output.barLevelDb (0), output.barLevelDb (1)));
+                                                std::max (output.barLevelDb (0), output.barLevelDb (1)),
+                                                capturePlays ? capture.displayName() : juce::String());
     for (const auto stage : { 1, 2, 3, 4, 5, 0 })
         chainStrip.setStage (stage, records[static_cast<size_t> (stage)]);
 }

@@ -53,7 +53,8 @@ juce::String outputGainText (float decibels)
 
 std::array<StageRecord, ChainStrip::numStages> buildStageRecords (juce::AudioProcessorValueTreeState& state,
                                                                   const IrLibrary& library, float inputLevelDb,
-                                                                  float outputLevelDb)
+                                                                  float outputLevelDb,
+                                                                  const juce::String& playingCapture)
 {
     auto drive = valueText (state, "driveMode") + "  " + valueText (state, "drive");
     if (isOn (state, "boostOn"))
@@ -65,7 +66,10 @@ std::array<StageRecord, ChainStrip::numStages> buildStageRecords (juce::AudioPro
         record ("INPUT", "Gate " + valueText (state, "gateThresh"), isOn (state, "gateOn"),
                 meterFraction (inputLevelDb)),
         record ("DRIVE", drive, isOn (state, "driveOn")),
-        record ("AMP", valueText (state, "ampModel") + "  " + valueText (state, "ampGain"), isOn (state, "ampOn")),
+        record ("AMP",
+                playingCapture.isNotEmpty() ? "Capture  " + playingCapture
+                                            : valueText (state, "ampModel") + "  " + valueText (state, "ampGain"),
+                isOn (state, "ampOn")),
         record ("IR", irStageDetail (state, library), isOn (state, "cabOn")),
         record ("EQ", eqStageDetail (state), isOn (state, "eqOn")),
         record ("OUTPUT", outputGainText (plainValue (state, "output")), !isOn (state, "bypass"),

@@ -28,8 +28,10 @@ juce::String eqStageDetail (juce::AudioProcessorValueTreeState& state);
 juce::String outputGainText (float decibels);
 
 // The six tile records from the parameters and the meters' shown levels (dB, floor -60).
+// playingCapture names the capture that plays in place of the amp model (empty: the model plays).
 // Message thread.
 std::array<StageRecord, ChainStrip::numStages> buildStageRecords (juce::AudioProcessorValueTreeState& state,
                                                                   const IrLibrary& library, float inputLevelDb,
-                                                                  float outputLevelDb);
+                                                                  float outputLevelDb,
+                                                                  const juce::String& playingCapture = {});
 } // namespace cindral::ui

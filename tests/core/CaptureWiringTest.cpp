@@ -188,3 +188,26 @@ TEST_F (CaptureWiring, AtAnotherRateTheConversionDelayIsReportedAndLinedUp)
         ASSERT_FLOAT_EQ (dryCaptured[i], dryReference[i - static_cast<size_t> (added)]) << i;
 }
 } // namespace
+
+namespace
+{
+TEST_F (CaptureWiring, LoadingIsOneUndoStep)
+{
+    CindralProcessor processor;
+    juce::String error;
+    ASSERT_TRUE (processor.loadCapture (captureFixture ("lstm.nam"), error)) << error;
+    ASSERT_TRUE (processor.loadCapture (captureFixture ("wavenet.nam"), error)) << error;
+    EXPECT_EQ (processor.getCapture().displayName(), "Test Model");
+
+    processor.getHistory().undo();
+    EXPECT_EQ (processor.getCapture().displayName(), "Test LSTM");
+    processor.getHistory().undo();
+    EXPECT_FALSE (processor.getCapture().isLoaded());
+    EXPECT_EQ (processor.parameters.getParameter ("captureOn")->getValue(), 0.0f);
+    EXPECT_FALSE (processor.parameters.state.getChildWithName ("Capture").isValid());
+
+    processor.getHistory().redo();
+    EXPECT_EQ (processor.getCapture().displayName(), "Test LSTM");
+    EXPECT_EQ (processor.parameters.getParameter ("captureOn")->getValue(), 1.0f);
+}
+} // namespace
