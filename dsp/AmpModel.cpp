@@ -1,6 +1,7 @@
 #include "dsp/AmpModel.h"
 
 #include "dsp/Calibration.h"
+#include "dsp/DspMath.h"
 #include "dsp/FastMath.h"
 #include "dsp/Shapers.h"
 #include "dsp/StageLanes.h"
@@ -12,10 +13,7 @@ namespace cindral::dsp
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr float flushThreshold = 1.0e-25f;
-
-    float decibelsToGain (float db) noexcept { return std::pow (10.0f, db / 20.0f); }
 
     void flush (float& v) noexcept
     {

@@ -1,5 +1,7 @@
 #include "dsp/Biquad.h"
 
+#include "dsp/DspMath.h"
+
 #include <algorithm>
 #include <complex>
 
@@ -7,8 +9,6 @@ namespace cindral::dsp
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
-
     BiquadCoefficients normalised (double b0, double b1, double b2, double a0, double a1, double a2)
     {
         return { static_cast<float> (b0 / a0), static_cast<float> (b1 / a0), static_cast<float> (b2 / a0),

@@ -1,6 +1,7 @@
 #include "dsp/DrivePedal.h"
 
 #include "dsp/Calibration.h"
+#include "dsp/DspMath.h"
 #include "dsp/FastMath.h"
 #include "dsp/Shapers.h"
 #include "dsp/StageLanes.h"
@@ -12,10 +13,7 @@ namespace cindral::dsp
 {
 namespace
 {
-    constexpr double twoPi = 6.283185307179586476925;
     constexpr float flushThreshold = 1.0e-25f;
-
-    float decibelsToGain (float db) noexcept { return std::pow (10.0f, db / 20.0f); }
 
     float onePoleAmount (double sampleRate, double frequency)
     {

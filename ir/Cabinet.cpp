@@ -1,6 +1,7 @@
 #include "ir/Cabinet.h"
 
 #include "dsp/Biquad.h"
+#include "dsp/DspMath.h"
 #include "ir/Catalogue.h"
 #include "ir/SignalTools.h"
 #include "ir/Xorshift64Star.h"
@@ -11,7 +12,7 @@ namespace cindral::ir
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+    using dsp::pi;
     constexpr double none = 0.0;
 
     using Taps = std::vector<CabinetSpec::Tap>;

@@ -1,5 +1,7 @@
 #include "ir/IrShaping.h"
 
+#include "dsp/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,7 @@ namespace cindral::ir
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+    using dsp::pi;
 
     void applyGain (juce::AudioBuffer<float>& buffer, double gain) { buffer.applyGain (static_cast<float> (gain)); }
 } // namespace

@@ -1,5 +1,7 @@
 #include "ir/Resampler.h"
 
+#include "dsp/DspMath.h"
+
 #include <array>
 #include <cmath>
 #include <vector>
@@ -8,7 +10,7 @@ namespace cindral::ir
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+    using dsp::pi;
     constexpr int windowResolution = 4096;
 
     double besselI0 (double x)

@@ -1,5 +1,6 @@
 #include "ir/SignalTools.h"
 
+#include "dsp/DspMath.h"
 #include "ir/Fft.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace cindral::ir
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+    using dsp::pi;
 
     using Complex = std::complex<float>;
 

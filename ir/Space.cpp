@@ -1,5 +1,6 @@
 #include "ir/Space.h"
 
+#include "dsp/DspMath.h"
 #include "ir/Catalogue.h"
 #include "ir/SpaceBuilder.h"
 
@@ -9,7 +10,7 @@ namespace cindral::ir
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+    using dsp::pi;
     constexpr double allBandsLow = 0.0, allBandsHigh = 1.0e9;
 
     double alternate (int k, double odd, double even) { return (k % 2 != 0) ? odd : even; }

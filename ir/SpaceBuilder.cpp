@@ -1,5 +1,7 @@
 #include "ir/SpaceBuilder.h"
 
+#include "dsp/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -8,7 +10,7 @@ namespace cindral::ir
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+    using dsp::pi;
 
     double speakerResonance (double f, double cornerHz)
     {

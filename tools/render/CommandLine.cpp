@@ -7,14 +7,6 @@ namespace cindral::render
 {
 namespace
 {
-    bool takesValue (const juce::String& option)
-    {
-        static const juce::StringArray withValue{ "--preset", "--preset-file", "--state",   "--set",  "--ir-a",
-                                                  "--ir-b",   "--capture",     "--block",   "--rate", "--export-ir",
-                                                  "--info",   "--tail",        "--out-dir", "--jobs" };
-        return withValue.contains (option);
-    }
-
     bool readBlockSize (const juce::String& text, int& blockSize)
     {
         if (text.isEmpty() || !text.containsOnly ("0123456789") || text.length() > 6)
@@ -55,94 +47,141 @@ namespace
         return true;
     }
 
-    bool applyOption (const juce::String& option, const juce::String& value, Options& options, int& modeCount,
-                      juce::String& error)
+    // Every option that takes a value, once: the parser learns from this list both that an
+    // option takes a value and what to do with it.
+    struct ValueOption
     {
-        if (option == "--preset")
-            options.presetName = value;
-        else if (option == "--preset-file")
-            options.presetFile = value;
-        else if (option == "--state")
-            options.stateFile = value;
-        else if (option == "--ir-a")
-            options.irFileA = value;
-        else if (option == "--ir-b")
-            options.irFileB = value;
-        else if (option == "--capture")
-            options.captureFile = value;
-        else if (option == "--set")
-        {
-            const int equals = value.indexOfChar ('=');
-            if (equals <= 0)
-            {
-                error = "Expected id=value after --set: " + value;
-                return false;
-            }
-            options.assignments.emplace_back (value.substring (0, equals).trim(), value.substring (equals + 1));
-        }
-        else if (option == "--block")
-        {
-            if (!readBlockSize (value, options.blockSize))
-            {
-                error =
-                    "The block size must be a whole number from 1 to " + juce::String (maximumBlockSize) + ": " + value;
-                return false;
-            }
-        }
-        else if (option == "--rate")
-        {
-            if (!readRate (value, options.sampleRate))
-            {
-                error = "The rate must be a number of Hz: " + value;
-                return false;
-            }
-            if (!isSupportedSampleRate (options.sampleRate))
-            {
-                error = unsupportedRateMessage (options.sampleRate);
-                return false;
-            }
-            options.sampleRateGiven = true;
-        }
-        else if (option == "--tail")
-        {
-            if (!readTail (value, options))
-            {
-                error = "The tail must be a number of seconds from 0 to " +
-                        juce::String (static_cast<int> (maximumTailSeconds)) + ", or auto: " + value;
-                return false;
-            }
-        }
-        else if (option == "--out-dir")
-        {
-            if (value.isEmpty())
-            {
-                error = "Expected a folder after --out-dir";
-                return false;
-            }
-            options.outDir = value;
-        }
-        else if (option == "--jobs")
-        {
-            if (!readWholeNumber (value, 1, maximumJobs, options.jobs))
-            {
-                error =
-                    "The number of jobs must be a whole number from 1 to " + juce::String (maximumJobs) + ": " + value;
-                return false;
-            }
-        }
-        else if (option == "--export-ir")
-        {
-            options.mode = Mode::exportIr;
-            options.exportIrName = value;
-            ++modeCount;
-        }
-        else if (option == "--info")
-        {
-            options.mode = Mode::info;
-            options.infoFile = value;
-            ++modeCount;
-        }
-        return true;
+        const char* name;
+        bool (*apply) (const juce::String& value, Options& options, int& modeCount, juce::String& error);
+    };
+
+    const ValueOption valueOptions[] = {
+        { "--preset",
+          [] (const juce::String& value, Options& options, int&, juce::String&)
+          {
+              options.presetName = value;
+              return true;
+          } },
+        { "--preset-file",
+          [] (const juce::String& value, Options& options, int&, juce::String&)
+          {
+              options.presetFile = value;
+              return true;
+          } },
+        { "--state",
+          [] (const juce::String& value, Options& options, int&, juce::String&)
+          {
+              options.stateFile = value;
+              return true;
+          } },
+        { "--set",
+          [] (const juce::String& value, Options& options, int&, juce::String& error)
+          {
+              const int equals = value.indexOfChar ('=');
+              if (equals <= 0)
+              {
+                  error = "Expected id=value after --set: " + value;
+                  return false;
+              }
+              options.assignments.emplace_back (value.substring (0, equals).trim(), value.substring (equals + 1));
+              return true;
+          } },
+        { "--ir-a",
+          [] (const juce::String& value, Options& options, int&, juce::String&)
+          {
+              options.irFileA = value;
+              return true;
+          } },
+        { "--ir-b",
+          [] (const juce::String& value, Options& options, int&, juce::String&)
+          {
+              options.irFileB = value;
+              return true;
+          } },
+        { "--capture",
+          [] (const juce::String& value, Options& options, int&, juce::String&)
+          {
+              options.captureFile = value;
+              return true;
+          } },
+        { "--block",
+          [] (const juce::String& value, Options& options, int&, juce::String& error)
+          {
+              if (readBlockSize (value, options.blockSize))
+                  return true;
+              error =
+                  "The block size must be a whole number from 1 to " + juce::String (maximumBlockSize) + ": " + value;
+              return false;
+          } },
+        { "--rate",
+          [] (const juce::String& value, Options& options, int&, juce::String& error)
+          {
+              if (!readRate (value, options.sampleRate))
+              {
+                  error = "The rate must be a number of Hz: " + value;
+                  return false;
+              }
+              if (!isSupportedSampleRate (options.sampleRate))
+              {
+                  error = unsupportedRateMessage (options.sampleRate);
+                  return false;
+              }
+              options.sampleRateGiven = true;
+              return true;
+          } },
+        { "--export-ir",
+          [] (const juce::String& value, Options& options, int& modeCount, juce::String&)
+          {
+              options.mode = Mode::exportIr;
+              options.exportIrName = value;
+              ++modeCount;
+              return true;
+          } },
+        { "--info",
+          [] (const juce::String& value, Options& options, int& modeCount, juce::String&)
+          {
+              options.mode = Mode::info;
+              options.infoFile = value;
+              ++modeCount;
+              return true;
+          } },
+        { "--tail",
+          [] (const juce::String& value, Options& options, int&, juce::String& error)
+          {
+              if (readTail (value, options))
+                  return true;
+              error = "The tail must be a number of seconds from 0 to " +
+                      juce::String (static_cast<int> (maximumTailSeconds)) + ", or auto: " + value;
+              return false;
+          } },
+        { "--out-dir",
+          [] (const juce::String& value, Options& options, int&, juce::String& error)
+          {
+              if (value.isEmpty())
+              {
+                  error = "Expected a folder after --out-dir";
+                  return false;
+              }
+              options.outDir = value;
+              return true;
+          } },
+        { "--jobs",
+          [] (const juce::String& value, Options& options, int&, juce::String& error)
+          {
+              if (readWholeNumber (value, 1, maximumJobs, options.jobs))
+                  return true;
+              error =
+                  "The number of jobs must be a whole number from 1 to " + juce::String (maximumJobs) + ": " + value;
+              return false;
+          } },
+    };
+
+    const ValueOption* findValueOption (const juce::String& argument)
+    {
+        for (const auto& option : valueOptions)
+            if (argument == option.name)
+                return &option;
+        return nullptr;
     }
 
     bool checkPositionals (const juce::StringArray& positionals, Options& options, juce::String& error)
@@ -223,14 +262,14 @@ bool parseCommandLine (const juce::StringArray& arguments, Options& options, juc
             positionals.add (argument);
             continue;
         }
-        if (takesValue (argument))
+        if (const auto* option = findValueOption (argument))
         {
             if (i + 1 >= arguments.size())
             {
                 error = "Missing value after " + argument;
                 return false;
             }
-            if (!applyOption (argument, arguments[++i], options, modeCount, error))
+            if (!option->apply (arguments[++i], options, modeCount, error))
                 return false;
         }
         else if (argument == "--demo")
