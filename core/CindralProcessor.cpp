@@ -47,6 +47,7 @@ CindralProcessor::CindralProcessor()
     engine.prepare (48000.0, 512);
     reportLatency();
     retiredCaptures.startTimer (250);
+    midiPoll.startTimer (10);
 }
 
 CindralProcessor::~CindralProcessor() { *alive = false; }
@@ -112,8 +113,9 @@ void CindralProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
 void CindralProcessor::reset() { engine.reset(); }
 
-void CindralProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void CindralProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    midiInbox.collect (midi);
     const juce::ScopedNoDenormals noDenormals;
 
     const int ins = getTotalNumInputChannels();
@@ -139,6 +141,20 @@ void CindralProcessor::setStateInformation (const void* data, int size)
     captureSlot.readState (parameters.state);
     reportLatency();
     muteWhileTuning.store (tuner::mutes (parameters.state), std::memory_order_relaxed);
+    midiLearn.readState();
+}
+
+void CindralProcessor::handleMidi()
+{
+    midiInbox.drain (
+        [this] (const MidiInbox::Event& event)
+        {
+            const UndoHistory::Suspension notRecorded (*history);
+            if (event.kind == MidiInbox::Event::programChange)
+                setCurrentProgram (event.number);
+            else
+                midiLearn.handleController (event.channel, event.number, event.value);
+        });
 }
 
 void CindralProcessor::setTunerReference (double hz) { tuner::setReference (parameters.state, hz); }

@@ -2,6 +2,8 @@
 
 #include "capture/CaptureSlot.h"
 #include "core/AbCompare.h"
+#include "core/MidiInbox.h"
+#include "core/MidiLearn.h"
 #include "core/ProcessorBase.h"
 #include "core/RawParameters.h"
 #include "core/TunerSettings.h"
@@ -31,6 +33,15 @@ public:
     using qrl::ProcessorBase::processBlock;
 
     juce::AudioProcessorEditor* createEditor() override;
+
+    // Program changes load factory presets, learned controllers move parameters.
+    bool acceptsMidi() const override { return true; }
+    // Message thread: acts on the MIDI the audio thread collected, as the host's
+    // own program change and automation would (no undo steps). The processor's
+    // timer calls it every 10 ms.
+    void handleMidi();
+    // Message thread: the controller bindings of MIDI learn.
+    MidiLearn& getMidiLearn() noexcept { return midiLearn; }
 
     // Any thread: the longer of the two built responses.
     double getTailLengthSeconds() const override;
@@ -103,6 +114,8 @@ private:
     std::unique_ptr<UndoHistory> history;
     std::unique_ptr<dsp::TunerTap> tunerTap = std::make_unique<dsp::TunerTap>();
     std::atomic<bool> muteWhileTuning{ false };
+    MidiInbox midiInbox;
+    MidiLearn midiLearn{ parameters };
     static_assert (std::atomic<bool>::is_always_lock_free);
 
     // Set false when the processor goes; loads finishing later check it on the message thread.
@@ -121,6 +134,16 @@ private:
         void timerCallback() override { slot.collect(); }
         capture::CaptureSlot& slot;
     } retiredCaptures{ captureSlot };
+
+    struct MidiPoll : juce::Timer
+    {
+        explicit MidiPoll (CindralProcessor& owner)
+            : processor (owner)
+        {
+        }
+        void timerCallback() override { processor.handleMidi(); }
+        CindralProcessor& processor;
+    } midiPoll{ *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CindralProcessor)
 };

@@ -54,6 +54,13 @@ CindralEditor::CindralEditor (CindralProcessor& owner)
     inputPanel.referenceDown.onClick = [&owner] { owner.setTunerReference (owner.tunerReference() - 1.0); };
     inputPanel.referenceUp.onClick = [&owner] { owner.setTunerReference (owner.tunerReference() + 1.0); };
 
+    // Every parameter control offers MIDI learn on a right click.
+    midiLearnMenu = std::make_unique<ui::MidiLearnMenu> (owner.getMidiLearn());
+    for (auto* parameter : owner.getParameters())
+        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            if (auto* control = controlFor (withID->paramID))
+                midiLearnMenu->attach (*control, withID->paramID);
+
     chainStrip.onSelect = [this] (int stage) { showPanel (stage); };
     chainStrip.onToggle = [this] (int stage) { toggleStage (stage); };
 

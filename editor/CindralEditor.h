@@ -4,6 +4,7 @@
 #include "editor/ChainStrip.h"
 #include "editor/EditorPanels.h"
 #include "editor/HeaderTools.h"
+#include "editor/MidiLearnMenu.h"
 #include "editor/displays/GateHistory.h"
 #include "ui_kit/TarnlightEditor.h"
 #include "ui_kit/TarnlightToggleButton.h"
@@ -67,6 +68,8 @@ public:
     ui::OutputPanel& getOutputPanel() noexcept { return outputPanel; }
     juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
 
+    ui::MidiLearnMenu& getMidiLearnMenu() noexcept { return *midiLearnMenu; }
+
     // Every component of a panel, the editor's own members included.
     std::vector<juce::Component*> panelComponents (int index) const;
     // The control bound to a parameter, null when there is none.
@@ -105,6 +108,9 @@ private:
     int shownPanel = -1;
     juce::ComponentBoundsConstrainer sizeLimits;
     bool sizeRestored = false;
+
+    // Last, so its hooks leave the controls before they go.
+    std::unique_ptr<ui::MidiLearnMenu> midiLearnMenu;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CindralEditor)
 };

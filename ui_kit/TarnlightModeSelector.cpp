@@ -110,6 +110,9 @@ void TarnlightModeSelector::mouseExit (const juce::MouseEvent&)
 
 void TarnlightModeSelector::mouseDown (const juce::MouseEvent& event)
 {
+    // A right click is the editor's (a context menu), not a choice.
+    if (event.mods.isPopupMenu())
+        return;
     const auto segment = segmentAt (event.position);
     if (attachment != nullptr && segment >= 0 && segment != selected)
         attachment->setValueAsCompleteGesture (static_cast<float> (segment));

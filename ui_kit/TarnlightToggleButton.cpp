@@ -64,7 +64,8 @@ void TarnlightToggleButton::mouseUp (const juce::MouseEvent& event)
 {
     const auto inside = event.position.x >= 0.0f && event.position.x < static_cast<float> (getWidth()) &&
                         event.position.y >= 0.0f && event.position.y < static_cast<float> (getHeight());
-    if (!inside)
+    // A right click is the editor's (a context menu), not a flip.
+    if (!inside || event.mods.isPopupMenu())
         return;
     if (attachment != nullptr)
     {

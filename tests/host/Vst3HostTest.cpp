@@ -11,6 +11,12 @@
 #include <stdexcept>
 #include <string>
 
+namespace juce
+{
+// JUCE's own message pump (juce_events); hosted plug-ins run their timers through it.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace cindral::hosttest
 {
 namespace
@@ -127,9 +133,19 @@ namespace
         const auto& parameters = shared->getParameters();
 
         // With more than one program the VST3 client adds its own program-change
-        // parameter "Program" after the plug-in's parameters.
+        // parameter "Program" after the plug-in's parameters. As the plug-in takes
+        // MIDI, the client then adds one parameter per channel and controller
+        // (16 x 130, not automatable): hosts send MIDI controllers through them.
         const auto extra = shared->getNumPrograms() > 1 ? 1 : 0;
-        ASSERT_EQ (parameters.size(), static_cast<int> (expectedParameters.size()) + extra);
+        constexpr int midiControllers = 16 * 130;
+        const auto own = static_cast<int> (expectedParameters.size());
+        ASSERT_EQ (parameters.size(), own + extra + midiControllers);
+        for (int i = own + extra; i < parameters.size(); ++i)
+            if (const auto* controller = parameters[i]; controller != nullptr)
+            {
+                EXPECT_FALSE (controller->isAutomatable());
+                EXPECT_TRUE (controller->getName (128).startsWith ("MIDI CC ")) << i;
+            }
 
         for (size_t i = 0; i < expectedParameters.size(); ++i)
         {
@@ -154,7 +170,7 @@ namespace
 
         if (extra == 1)
         {
-            const auto* program = parameters.getLast();
+            const auto* program = parameters[own];
             ASSERT_NE (program, nullptr);
             EXPECT_EQ (program->getName (128), "Program");
         }
@@ -627,6 +643,43 @@ namespace
         const auto loaded = storedValuesOf (*state);
         ASSERT_EQ (loaded.size(), defaults.size());
         EXPECT_NE (loaded, defaults) << "\"" << plugin->getProgramName (target) << "\" left every parameter alone";
+        plugin->releaseResources();
+    }
+
+    // A MIDI program change sent to the built plug-in's event input loads that
+    // factory preset once the plug-in's message thread has run; bank select
+    // before it changes nothing.
+    TEST_F (Vst3Host, LoadsAFactoryPresetOnAMidiProgramChange)
+    {
+        auto plugin = freshInstance();
+        ASSERT_NE (plugin, nullptr);
+        EXPECT_TRUE (plugin->acceptsMidi());
+        const int target = 42;
+        ASSERT_GT (plugin->getNumPrograms(), target);
+
+        plugin->prepareToPlay (hostRate, hostBlock);
+        juce::AudioBuffer<float> buffer (2, hostBlock);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 0, 3), 0);
+        midi.addEvent (juce::MidiMessage::programChange (1, target), 1);
+        plugin->processBlock (buffer, midi);
+
+        int program = -2;
+        for (int attempt = 0; attempt < 300 && program != target; ++attempt)
+        {
+            while (juce::dispatchNextMessageOnSystemQueue (true))
+            {
+            }
+            const auto state = pluginStateOf (*plugin);
+            program = state != nullptr ? state->getIntAttribute ("program", -2) : -2;
+            if (program != target)
+                juce::Thread::sleep (10);
+        }
+        EXPECT_EQ (program, target);
+        const auto state = pluginStateOf (*plugin);
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (state->getStringAttribute ("presetName"), plugin->getProgramName (target));
         plugin->releaseResources();
     }
 } // namespace

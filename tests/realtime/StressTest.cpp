@@ -92,7 +92,7 @@ juce::String userIrSection (const juce::MemoryBlock& state)
 struct StressFigures
 {
     long long blocks = 0, samples = 0, parameterChanges = 0, roundTrips = 0, presetLoads = 0, irLoads = 0,
-              captureLoads = 0;
+              captureLoads = 0, midiEvents = 0, midiDrains = 0;
     double maxMagnitude = 0.0;
     bool allFinite = true;
 };
@@ -140,6 +140,7 @@ TEST_P (StressRun, StaysFiniteClampedAndRealtimeSafe)
             const auto& parameters = processor.getParameters();
             juce::AudioBuffer<float> buffer (2, maxBlock);
             juce::MidiBuffer midi;
+            midi.ensureSize (4096);
             const auto total = static_cast<long long> (seconds * rate);
             bool loud = true;
             long long nextSwitch = 0;
@@ -165,6 +166,19 @@ TEST_P (StressRun, StaysFiniteClampedAndRealtimeSafe)
                     ++figures.parameterChanges;
                 }
 
+                // Program changes now and then, controllers (learned or not) in most blocks.
+                midi.clear();
+                if (audioRandom() % 16u == 0u)
+                    midi.addEvent (
+                        juce::MidiMessage::programChange (1 + int (audioRandom() % 16u), int (audioRandom() % 128u)),
+                        0);
+                for (int k = int (audioRandom() % 5u); k > 0; --k)
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1 + int (audioRandom() % 2u),
+                                                                       int (audioRandom() % 128u),
+                                                                       int (audioRandom() % 128u)),
+                                   int (audioRandom() % unsigned (n)));
+                figures.midiEvents += midi.getNumEvents();
+
                 {
                     const cindral::test::ScopedRealtimeCheck realtime;
                     processor.processBlock (buffer, midi);
@@ -188,7 +202,8 @@ TEST_P (StressRun, StaysFiniteClampedAndRealtimeSafe)
                                         captures.getChildFile ("wavenet_a1_standard.nam") };
 
     CindralProcessor second;
-    std::uniform_int_distribution<int> action (0, 4);
+    std::uniform_int_distribution<int> action (0, 6);
+    const auto& allParameters = processor.getParameters();
     bool stateMatched = true;
     while (!audioDone)
     {
@@ -214,6 +229,16 @@ TEST_P (StressRun, StaysFiniteClampedAndRealtimeSafe)
                 ++figures.captureLoads;
                 break;
             }
+            case 5:
+            {
+                // Learn a parameter from whichever controller comes next; take the MIDI in.
+                if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (
+                        allParameters[int (random() % unsigned (allParameters.size()))]))
+                    processor.getMidiLearn().startLearning (withID->paramID);
+                processor.handleMidi();
+                ++figures.midiDrains;
+                break;
+            }
             default:
             {
                 juce::MemoryBlock saved, again;
@@ -235,19 +260,23 @@ TEST_P (StressRun, StaysFiniteClampedAndRealtimeSafe)
     audio.join();
 
     const auto violations = cindral::test::realtimeViolations();
-    std::printf ("seed %u at %.0f Hz: %lld blocks, %lld samples, %lld parameter changes, %lld state round trips, "
-                 "%lld preset loads, %lld user-IR loads, %lld capture loads, peak %.3f; real-time violations: %zu "
-                 "allocations, %zu frees, "
-                 "%zu locks%s\n",
-                 seed, rate, figures.blocks, figures.samples, figures.parameterChanges, figures.roundTrips,
-                 figures.presetLoads, figures.irLoads, figures.captureLoads, figures.maxMagnitude,
-                 violations.allocations, violations.frees, violations.locks,
-                 cindral::test::realtimeCheckAvailable() ? "" : " (not checked in this build)");
+    std::printf (
+        "seed %u at %.0f Hz: %lld blocks, %lld samples, %lld parameter changes, %lld state round trips, "
+        "%lld preset loads, %lld user-IR loads, %lld capture loads, %lld MIDI events in %lld message-thread turns, "
+        "peak %.3f; real-time violations: %zu "
+        "allocations, %zu frees, "
+        "%zu locks%s\n",
+        seed, rate, figures.blocks, figures.samples, figures.parameterChanges, figures.roundTrips, figures.presetLoads,
+        figures.irLoads, figures.captureLoads, figures.midiEvents, figures.midiDrains, figures.maxMagnitude,
+        violations.allocations, violations.frees, violations.locks,
+        cindral::test::realtimeCheckAvailable() ? "" : " (not checked in this build)");
 
     EXPECT_TRUE (figures.allFinite);
     EXPECT_LE (figures.maxMagnitude, 4.0);
     EXPECT_TRUE (stateMatched);
     EXPECT_GT (figures.roundTrips, 0);
+    EXPECT_GT (figures.midiEvents, 0);
+    EXPECT_GT (figures.midiDrains, 0);
     EXPECT_EQ (violations.total(), 0u);
 }
 
