@@ -42,15 +42,27 @@ constexpr int count (int level, int length) noexcept
 // padded so that every array starts aligned.
 constexpr int spectrumStride (int level) noexcept { return (size (level) + 1 + 15) / 16 * 16; }
 
-// Ticks within a period at which a spread level runs its forward transform and
-// its inverse transform. Levels are offset from each other so that the large
-// transforms of different levels fall on different ticks. Level 0 does all of
-// its work at the tick it belongs to.
+// Levels from `firstSplitLevel` on run each of their transforms as two of
+// half the size (even and odd samples, joined by one radix-2 step), on
+// separate ticks, so that no tick carries a whole large transform.
+constexpr int firstSplitLevel = 3;
+constexpr bool isSplit (int level) noexcept { return level >= firstSplitLevel; }
+
+// Ticks within a period at which a spread level starts its forward transform
+// and finishes its inverse transform. Levels are offset from each other so
+// that the large transforms of different levels fall on different ticks.
+// Level 0 does all of its work at the tick it belongs to.
 constexpr int forwardTick (int level) noexcept { return level == 0 ? 0 : level - 1; }
 constexpr int inverseTick (int level) noexcept { return level == 0 ? 0 : ticksPerPeriod (level) - level; }
+
+// The ticks over which a level's spectrum products are spread: after its
+// forward transform is complete, up to the start of its inverse.
+constexpr int firstProductTick (int level) noexcept { return forwardTick (level) + (isSplit (level) ? 2 : 0); }
+constexpr int lastProductTick (int level) noexcept { return inverseTick (level) - (isSplit (level) ? 2 : 0); }
 
 static_assert ((start (1) - headTaps) % size (0) == 0, "level 0 must end where level 1 starts");
 static_assert (start (2) == 2 * growth * size (1), "levels must meet without gaps");
 static_assert (forwardTick (1) == 0 && forwardTick (1) < inverseTick (1));
-static_assert (forwardTick (lastLevel) < inverseTick (lastLevel));
+static_assert (firstProductTick (firstSplitLevel) < lastProductTick (firstSplitLevel));
+static_assert (firstProductTick (lastLevel) < lastProductTick (lastLevel));
 } // namespace cindral::dsp::partitions

@@ -1,6 +1,7 @@
 #include "dsp/PartitionedConvolver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace cindral::dsp
@@ -72,6 +73,8 @@ void ConvolutionVoice::prepare (int maximumBlock)
             l.present[c] = AlignedFloats (static_cast<size_t> (size (level)));
             l.upcoming[c] = AlignedFloats (static_cast<size_t> (size (level)));
             l.accumulator[c] = AlignedFloats (entryFloats (level));
+            if (isSplit (level))
+                l.halves[c] = AlignedFloats (2u * static_cast<size_t> (size (level) + 2));
         }
     }
     for (auto& o : out)
@@ -91,7 +94,7 @@ size_t ConvolutionVoice::memoryBytes() const noexcept
     size_t floats = out[0].size() + out[1].size();
     for (const auto& l : levels)
         for (size_t c = 0; c < 2; ++c)
-            floats += l.present[c].size() + l.upcoming[c].size() + l.accumulator[c].size();
+            floats += l.present[c].size() + l.upcoming[c].size() + l.accumulator[c].size() + l.halves[c].size();
     return sizeof (*this) + floats * sizeof (float);
 }
 
@@ -103,11 +106,28 @@ void PartitionedConvolver::prepare (int maximumLength)
     for (int level = 0; level < numLevels; ++level)
     {
         const auto l = static_cast<size_t> (level);
-        if (ffts[l] == nullptr)
-            ffts[l] = std::make_unique<RealFft> (2 * size (level), RealFft::Planning::measured);
+        const int n = size (level);
+        if (isSplit (level) && halfFfts[l] == nullptr)
+        {
+            halfFfts[l] = std::make_unique<RealFft> (n, RealFft::Planning::measured);
+            twiddles[l].re = AlignedFloats (static_cast<size_t> (n + 1));
+            twiddles[l].im = AlignedFloats (static_cast<size_t> (n + 1));
+            for (int k = 0; k <= n; ++k)
+            {
+                const double angle = juce::MathConstants<double>::pi * k / n;
+                twiddles[l].re.data()[k] = static_cast<float> (std::cos (angle));
+                twiddles[l].im.data()[k] = static_cast<float> (-std::sin (angle));
+            }
+        }
+        if (!isSplit (level) && ffts[l] == nullptr)
+            ffts[l] = std::make_unique<RealFft> (2 * n, RealFft::Planning::measured);
         capacity[l] = std::max (1, count (level, std::max (1, maximumLength)));
         for (auto& input : inputs)
+        {
             input.levels[l].spectra = AlignedFloats (static_cast<size_t> (capacity[l]) * entryFloats (level));
+            if (isSplit (level))
+                input.halves[l] = AlignedFloats (2u * static_cast<size_t> (n + 2));
+        }
     }
     for (auto& input : inputs)
     {
@@ -145,6 +165,15 @@ size_t PartitionedConvolver::memoryBytes() const noexcept
     return sizeof (*this) + floats * sizeof (float);
 }
 
+float* PartitionedConvolver::nextEntry (Input& input, int level) noexcept
+{
+    auto& ring = input.levels[static_cast<size_t> (level)];
+    const int cap = capacity[static_cast<size_t> (level)];
+    ring.position = ring.position + 1 == cap ? 0 : ring.position + 1;
+    ring.valid = std::min (ring.valid + 1, cap);
+    return ring.spectra.data() + static_cast<size_t> (ring.position) * entryFloats (level);
+}
+
 void PartitionedConvolver::transformInput (Input& input, int level, int64_t windowEnd) noexcept
 {
     const int length = 2 * size (level);
@@ -155,18 +184,97 @@ void PartitionedConvolver::transformInput (Input& input, int level, int64_t wind
                  static_cast<size_t> (length - beforeWrap) * sizeof (float));
     ffts[static_cast<size_t> (level)]->forward (timeScratch.data(), spectrumScratch.data());
 
-    auto& ring = input.levels[static_cast<size_t> (level)];
-    const int cap = capacity[static_cast<size_t> (level)];
-    ring.position = ring.position + 1 == cap ? 0 : ring.position + 1;
-    ring.valid = std::min (ring.valid + 1, cap);
-    const int stride = spectrumStride (level);
-    float* re = ring.spectra.data() + static_cast<size_t> (ring.position) * entryFloats (level);
-    float* im = re + stride;
+    float* re = nextEntry (input, level);
+    float* im = re + spectrumStride (level);
     const float* interleaved = spectrumScratch.data();
     for (int bin = 0; bin <= size (level); ++bin)
     {
         re[bin] = interleaved[2 * bin];
         im[bin] = interleaved[2 * bin + 1];
+    }
+}
+
+void PartitionedConvolver::transformInputHalf (Input& input, int level, int64_t windowEnd, int odd) noexcept
+{
+    // The even (or odd) samples of the 2P window, transformed at size P.
+    const int n = size (level);
+    const auto first = (windowEnd - 2 * n + odd) & (historySize - 1);
+    const float* history = input.history.data();
+    float* samples = timeScratch.data();
+    for (int m = 0; m < n; ++m)
+        samples[m] = history[(first + 2 * m) & (historySize - 1)];
+    halfFfts[static_cast<size_t> (level)]->forward (samples,
+                                                    input.halves[static_cast<size_t> (level)].data() + odd * (n + 2));
+}
+
+void PartitionedConvolver::joinInputHalves (Input& input, int level) noexcept
+{
+    // X[k] = E[k] + W^k O[k], W = exp(-i pi / P), with the half spectra E and
+    // O (size P, so bins above P/2 are the conjugates of P - k).
+    const auto l = static_cast<size_t> (level);
+    const int n = size (level);
+    const float* even = input.halves[l].data();
+    const float* odd = even + (n + 2);
+    const float* wr = twiddles[l].re.data();
+    const float* wi = twiddles[l].im.data();
+    float* re = nextEntry (input, level);
+    float* im = re + spectrumStride (level);
+    for (int k = 0; k <= n; ++k)
+    {
+        const bool mirrored = k > n / 2;
+        const int at = mirrored ? n - k : k;
+        const float sign = mirrored ? -1.0f : 1.0f;
+        const float er = even[2 * at], ei = sign * even[2 * at + 1];
+        const float orr = odd[2 * at], oi = sign * odd[2 * at + 1];
+        re[k] = er + wr[k] * orr - wi[k] * oi;
+        im[k] = ei + wr[k] * oi + wi[k] * orr;
+    }
+}
+
+void PartitionedConvolver::splitOutput (ConvolutionVoice& voice, int level) noexcept
+{
+    // The inverse of the 2P spectrum Y split into the spectra of its even and
+    // odd output samples: A[k] = Y[k] + Y[k + P], B[k] = (Y[k] - Y[k + P]) W^-k,
+    // with Y[k + P] the conjugate of Y[P - k].
+    const auto l = static_cast<size_t> (level);
+    const int n = size (level);
+    const int stride = spectrumStride (level);
+    const float* wr = twiddles[l].re.data();
+    const float* wi = twiddles[l].im.data();
+    for (int c = 0; c < voice.outputs; ++c)
+    {
+        const float* re = voice.levels[l].accumulator[static_cast<size_t> (c)].data();
+        const float* im = re + stride;
+        float* a = voice.levels[l].halves[static_cast<size_t> (c)].data();
+        float* b = a + (n + 2);
+        for (int k = 0; k <= n / 2; ++k)
+        {
+            const float yr = re[k], yi = im[k];
+            const float zr = re[n - k], zi = -im[n - k];
+            a[2 * k] = yr + zr;
+            a[2 * k + 1] = yi + zi;
+            const float dr = yr - zr, di = yi - zi;
+            // W^-k = wr - i wi.
+            b[2 * k] = dr * wr[k] + di * wi[k];
+            b[2 * k + 1] = di * wr[k] - dr * wi[k];
+        }
+    }
+}
+
+void PartitionedConvolver::finishHalf (ConvolutionVoice& voice, int level, int odd) noexcept
+{
+    // Output samples P .. 2P - 1 of the circular result are the linear ones:
+    // the even (odd) half's samples P/2 .. P - 1.
+    const auto l = static_cast<size_t> (level);
+    const int n = size (level);
+    for (int c = 0; c < voice.outputs; ++c)
+    {
+        halfFfts[l]->inverse (voice.levels[l].halves[static_cast<size_t> (c)].data() + odd * (n + 2),
+                              timeScratch.data());
+        float* out = voice.levels[l].upcoming[static_cast<size_t> (c)].data() + odd;
+        const float* half = timeScratch.data() + n / 2;
+        for (int j = 0; j < n / 2; ++j)
+            out[2 * j] = half[j];
     }
 }
 
@@ -252,13 +360,22 @@ void PartitionedConvolver::runTick (int numInputs, ConvolutionVoice* const* voic
             continue;
 
         const int forward = forwardTick (level), inverse = inverseTick (level);
-        if (phase == forward)
-            for (int i = 0; i < numInputs; ++i)
-                transformInput (inputs[static_cast<size_t> (i)], level, (tickIndex - forward) * tick);
-        if (phase < forward || phase > inverse)
+        const int first = firstProductTick (level), last = lastProductTick (level);
+        const int64_t periodStart = (tickIndex - phase) * tick;
+        for (int i = 0; i < numInputs; ++i)
+        {
+            auto& input = inputs[static_cast<size_t> (i)];
+            if (!isSplit (level) && phase == forward)
+                transformInput (input, level, periodStart);
+            else if (isSplit (level) && (phase == forward || phase == forward + 1))
+                transformInputHalf (input, level, periodStart, phase - forward);
+            else if (isSplit (level) && phase == forward + 2)
+                joinInputHalves (input, level);
+        }
+        if (phase < first || phase > inverse)
             continue;
 
-        const int steps = inverse - forward + 1;
+        const int steps = last - first + 1;
         for (int v = 0; v < numVoices; ++v)
         {
             auto& voice = *voices[v];
@@ -267,15 +384,26 @@ void PartitionedConvolver::runTick (int numInputs, ConvolutionVoice* const* voic
             const int partitionsHere = std::min (voice.current->partitionCount (level), capacity[l]);
             if (partitionsHere == 0)
                 continue;
-            if (phase == forward)
-                for (int c = 0; c < voice.outputs; ++c)
-                    std::fill_n (voice.levels[l].accumulator[static_cast<size_t> (c)].data(), entryFloats (level),
-                                 0.0f);
-            const int step = phase - forward;
-            accumulate (voice, level, numInputs, partitionsHere * step / steps, partitionsHere * (step + 1) / steps);
-            if (phase == inverse)
-                finishPeriod (voice, level,
-                              level == 0 ? voice.levels[l].present.data() : voice.levels[l].upcoming.data());
+            if (phase <= last)
+            {
+                if (phase == first)
+                    for (int c = 0; c < voice.outputs; ++c)
+                        std::fill_n (voice.levels[l].accumulator[static_cast<size_t> (c)].data(), entryFloats (level),
+                                     0.0f);
+                const int step = phase - first;
+                accumulate (voice, level, numInputs, partitionsHere * step / steps,
+                            partitionsHere * (step + 1) / steps);
+            }
+            if (!isSplit (level))
+            {
+                if (phase == inverse)
+                    finishPeriod (voice, level,
+                                  level == 0 ? voice.levels[l].present.data() : voice.levels[l].upcoming.data());
+            }
+            else if (phase == last)
+                splitOutput (voice, level);
+            else if (phase > last)
+                finishHalf (voice, level, phase == inverse ? 1 : 0);
         }
     }
 }

@@ -42,8 +42,9 @@ private:
     struct Level
     {
         // Per output channel: the output of the present period, the one being
-        // computed for the next period, and its spectrum accumulator.
-        std::array<AlignedFloats, 2> present, upcoming, accumulator;
+        // computed for the next period, and its spectrum accumulator; split
+        // levels also keep the two half spectra of their inverse transform.
+        std::array<AlignedFloats, 2> present, upcoming, accumulator, halves;
         bool live = false;
     };
 
@@ -99,15 +100,29 @@ private:
         AlignedFloats history; // ring of historySize samples
         AlignedFloats recent;  // the previous and the present 64-sample step, for the head taps
         std::array<InputLevel, partitions::numLevels> levels;
+        std::array<AlignedFloats, partitions::numLevels> halves; // split levels: even and odd half spectra
+    };
+
+    // The radix-2 step of a split level: exp(-i pi k / P) for k = 0 .. P.
+    struct Twiddles
+    {
+        AlignedFloats re, im;
     };
 
     void runTick (int numInputs, ConvolutionVoice* const* voices, int numVoices) noexcept;
     void transformInput (Input& input, int level, int64_t windowEnd) noexcept;
+    void transformInputHalf (Input& input, int level, int64_t windowEnd, int odd) noexcept;
+    void joinInputHalves (Input& input, int level) noexcept;
+    float* nextEntry (Input& input, int level) noexcept;
+    void splitOutput (ConvolutionVoice& voice, int level) noexcept;
+    void finishHalf (ConvolutionVoice& voice, int level, int odd) noexcept;
     void accumulate (ConvolutionVoice& voice, int level, int numInputs, int first, int last) noexcept;
     void finishPeriod (ConvolutionVoice& voice, int level, AlignedFloats* destination) noexcept;
     void writeChunk (ConvolutionVoice& voice, int numInputs, int offset, int length) noexcept;
 
-    std::array<std::unique_ptr<RealFft>, partitions::numLevels> ffts;
+    std::array<std::unique_ptr<RealFft>, partitions::numLevels> ffts;     // 2P, unsplit levels
+    std::array<std::unique_ptr<RealFft>, partitions::numLevels> halfFfts; // P, split levels
+    std::array<Twiddles, partitions::numLevels> twiddles;
     std::array<int, partitions::numLevels> capacity{};
     std::array<bool, partitions::numLevels> active{};
     std::array<Input, 2> inputs;
