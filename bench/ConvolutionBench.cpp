@@ -32,7 +32,7 @@ constexpr const char* peerMono = "http://lsp-plug.in/plugins/lv2/impulse_respons
 
 struct Figures
 {
-    double factor = 0.0, meanMicros = 0.0, worstMicros = 0.0, rmsDb = -200.0;
+    double factor = 0.0, meanMicros = 0.0, worstMicros = 0.0, steadyWorstMicros = 0.0, rmsDb = -200.0;
 };
 
 struct Response
@@ -74,6 +74,13 @@ double rmsDb (const std::vector<double>& sumSquares, long samples)
 // of a convolver's state has been written once (first writes fault pages in).
 constexpr double warmUpSeconds = 10.0;
 
+// The timed input runs in this many passes of whole convolver schedules (16384
+// samples, the period of its largest partition): block i of every pass does
+// the same work, so the fastest of the passes at each position is that
+// position's cost without the machine's interruptions.
+constexpr int passes = 3;
+constexpr int scheduleBlocks = 16384 / benchBlock;
+
 // Times `process` (inputs, outputs, n) over the input in blocks, after the warm-up.
 Figures timeBlocks (const juce::AudioBuffer<float>& input, int inputs, int outputs,
                     const std::function<void (const float* const*, float* const*, int)>& process,
@@ -86,7 +93,10 @@ Figures timeBlocks (const juce::AudioBuffer<float>& input, int inputs, int outpu
     std::vector<double> squares (static_cast<size_t> (outputs), 0.0);
 
     const int warmUp = static_cast<int> (warmUpSeconds * benchRate) / benchBlock;
-    const int blocks = input.getNumSamples() / benchBlock;
+    const int passBlocks =
+        std::max (1, (input.getNumSamples() / benchBlock - warmUp) / passes / scheduleBlocks) * scheduleBlocks;
+    const int blocks = warmUp + passes * passBlocks;
+    std::vector<double> fastest (static_cast<size_t> (passBlocks), 1.0e9);
     double busy = 0.0, worst = 0.0;
     for (int b = 0; b < blocks; ++b)
     {
@@ -101,6 +111,8 @@ Figures timeBlocks (const juce::AudioBuffer<float>& input, int inputs, int outpu
             continue;
         busy += spent;
         worst = std::max (worst, spent);
+        auto& atPosition = fastest[static_cast<size_t> ((b - warmUp) % passBlocks)];
+        atPosition = std::min (atPosition, spent);
         for (size_t c = 0; c < out.size(); ++c)
             for (float v : out[c])
                 squares[c] += static_cast<double> (v) * static_cast<double> (v);
@@ -110,6 +122,7 @@ Figures timeBlocks (const juce::AudioBuffer<float>& input, int inputs, int outpu
     f.factor = static_cast<double> (measured * benchBlock) / benchRate / std::max (busy, 1.0e-9);
     f.meanMicros = busy * 1.0e6 / measured;
     f.worstMicros = worst * 1.0e6;
+    f.steadyWorstMicros = *std::max_element (fastest.begin(), fastest.end()) * 1.0e6;
     f.rmsDb = rmsDb (squares, static_cast<long> (measured) * benchBlock);
     return f;
 }
@@ -230,11 +243,12 @@ void printRow (const char* host, const juce::String& subject, const char* channe
 {
     if (f.factor <= 0.0)
     {
-        std::printf ("%-10s %-44s %-6s %s\n", host, subject.toRawUTF8(), channels, note.c_str());
+        std::printf ("%-6s %-50s %-7s %s\n", host, subject.toRawUTF8(), channels, note.c_str());
         return;
     }
-    std::printf ("%-10s %-44s %-6s %9.1fx %9.2f %9.1f %8.1f dB%s%s\n", host, subject.toRawUTF8(), channels, f.factor,
-                 f.meanMicros, f.worstMicros, f.rmsDb, note.empty() ? "" : "  ", note.c_str());
+    std::printf ("%-6s %-50s %-7s %9.1fx %9.2f %9.1f %9.1f %8.1f dB%s%s\n", host, subject.toRawUTF8(), channels,
+                 f.factor, f.meanMicros, f.worstMicros, f.steadyWorstMicros, f.rmsDb, note.empty() ? "" : "  ",
+                 note.c_str());
     std::fflush (stdout);
 }
 } // namespace
@@ -276,8 +290,8 @@ int main (int argc, char** argv)
                  benchRate, benchBlock, seconds, warmUpSeconds);
     std::printf ("CPU time (CLOCK_THREAD_CPUTIME_ID) of the process calls only; the peer's worker runs between "
                  "blocks, untimed\n\n");
-    std::printf ("%-10s %-44s %-6s %10s %9s %9s %11s\n", "host", "response", "in->out", "x realtime", "mean us",
-                 "worst us", "output RMS");
+    std::printf ("%-6s %-50s %-7s %10s %9s %9s %9s %11s\n", "host", "response", "in->out", "x realtime", "mean us",
+                 "worst us", "worst/3", "output RMS");
     for (const auto& r : responses)
     {
         const bool stereoFile = r.audio.getNumChannels() > 1;
