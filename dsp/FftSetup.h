@@ -53,7 +53,9 @@ public:
 
     int size() const noexcept { return n; }
 
-    // Any arrays; aligned ones take the faster path. `input` is not changed.
+    // Arrays aligned as AlignedFloats aligns them (the plans are made for
+    // aligned arrays; where FFTW is reached directly, a misaligned one
+    // crashes). `input` is not changed.
     void forward (const float* input, float* spectrum) noexcept;
     void inverse (const float* spectrum, float* output) noexcept;
 

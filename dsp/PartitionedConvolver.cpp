@@ -61,6 +61,11 @@ namespace
     }
 
     size_t entryFloats (int level) noexcept { return 2u * static_cast<size_t> (spectrumStride (level)); }
+
+    // One half spectrum of a split level (P/2 + 1 interleaved complex values),
+    // padded so that the second half starts aligned as well: the transforms
+    // are planned for aligned arrays.
+    int halfStride (int level) noexcept { return (size (level) + 2 + 15) / 16 * 16; }
 } // namespace
 
 void ConvolutionVoice::prepare (int maximumBlock)
@@ -74,7 +79,7 @@ void ConvolutionVoice::prepare (int maximumBlock)
             l.upcoming[c] = AlignedFloats (static_cast<size_t> (size (level)));
             l.accumulator[c] = AlignedFloats (entryFloats (level));
             if (isSplit (level))
-                l.halves[c] = AlignedFloats (2u * static_cast<size_t> (size (level) + 2));
+                l.halves[c] = AlignedFloats (2u * static_cast<size_t> (halfStride (level)));
         }
     }
     for (auto& o : out)
@@ -126,7 +131,7 @@ void PartitionedConvolver::prepare (int maximumLength)
         {
             input.levels[l].spectra = AlignedFloats (static_cast<size_t> (capacity[l]) * entryFloats (level));
             if (isSplit (level))
-                input.halves[l] = AlignedFloats (2u * static_cast<size_t> (n + 2));
+                input.halves[l] = AlignedFloats (2u * static_cast<size_t> (halfStride (level)));
         }
     }
     for (auto& input : inputs)
@@ -203,8 +208,8 @@ void PartitionedConvolver::transformInputHalf (Input& input, int level, int64_t 
     float* samples = timeScratch.data();
     for (int m = 0; m < n; ++m)
         samples[m] = history[(first + 2 * m) & (historySize - 1)];
-    halfFfts[static_cast<size_t> (level)]->forward (samples,
-                                                    input.halves[static_cast<size_t> (level)].data() + odd * (n + 2));
+    halfFfts[static_cast<size_t> (level)]->forward (samples, input.halves[static_cast<size_t> (level)].data() +
+                                                                 odd * halfStride (level));
 }
 
 void PartitionedConvolver::joinInputHalves (Input& input, int level) noexcept
@@ -214,7 +219,7 @@ void PartitionedConvolver::joinInputHalves (Input& input, int level) noexcept
     const auto l = static_cast<size_t> (level);
     const int n = size (level);
     const float* even = input.halves[l].data();
-    const float* odd = even + (n + 2);
+    const float* odd = even + halfStride (level);
     const float* wr = twiddles[l].re.data();
     const float* wi = twiddles[l].im.data();
     float* re = nextEntry (input, level);
@@ -246,7 +251,7 @@ void PartitionedConvolver::splitOutput (ConvolutionVoice& voice, int level) noex
         const float* re = voice.levels[l].accumulator[static_cast<size_t> (c)].data();
         const float* im = re + stride;
         float* a = voice.levels[l].halves[static_cast<size_t> (c)].data();
-        float* b = a + (n + 2);
+        float* b = a + halfStride (level);
         for (int k = 0; k <= n / 2; ++k)
         {
             const float yr = re[k], yi = im[k];
@@ -269,7 +274,7 @@ void PartitionedConvolver::finishHalf (ConvolutionVoice& voice, int level, int o
     const int n = size (level);
     for (int c = 0; c < voice.outputs; ++c)
     {
-        halfFfts[l]->inverse (voice.levels[l].halves[static_cast<size_t> (c)].data() + odd * (n + 2),
+        halfFfts[l]->inverse (voice.levels[l].halves[static_cast<size_t> (c)].data() + odd * halfStride (level),
                               timeScratch.data());
         float* out = voice.levels[l].upcoming[static_cast<size_t> (c)].data() + odd;
         const float* half = timeScratch.data() + n / 2;
