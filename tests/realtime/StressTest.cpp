@@ -198,16 +198,18 @@ TEST_P (StressRun, StaysFiniteClampedAndRealtimeSafe)
         });
 
     const auto captures = juce::File (CINDRAL_SOURCE_DIR).getChildFile ("tests/capture/fixtures");
+    // Small captures: the message thread must get round to every kind of action on a slow machine too.
     const juce::File captureFiles[] = { captures.getChildFile ("wavenet.nam"), captures.getChildFile ("lstm.nam"),
-                                        captures.getChildFile ("wavenet_a1_standard.nam") };
+                                        captures.getChildFile ("identity_linear_10.nam") };
 
     CindralProcessor second;
     std::uniform_int_distribution<int> action (0, 6);
     const auto& allParameters = processor.getParameters();
     bool stateMatched = true;
-    while (!audioDone)
+    // The first action is a state round trip, so that one always runs while audio plays.
+    for (bool first = true; !audioDone; first = false)
     {
-        switch (action (random))
+        switch (first ? 2 : action (random))
         {
             case 0:
                 manager->loadFactory (std::uniform_int_distribution<int> (0, factoryCount - 1) (random));
