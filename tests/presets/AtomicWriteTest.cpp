@@ -149,7 +149,20 @@ TEST_F (KilledWriter, ThePreviousPresetStaysWholeAndNoTemporaryIsListed)
     const auto before = file.loadFileAsString();
 
     const auto text = largePreset();
-    ASSERT_TRUE (killWriterMidWrite (file, text)) << "the writer was not caught filling a hidden temporary file";
+    // On a busy machine the writer can finish before it is caught; then the old preset is put
+    // back and it is tried again.
+    bool caught = false;
+    for (int attempt = 0; attempt < 8 && !caught; ++attempt)
+    {
+        caught = killWriterMidWrite (file, text);
+        if (!caught)
+        {
+            for (const auto& name : namesIn (h.folder, true))
+                h.folder.getChildFile (name).deleteFile();
+            ASSERT_TRUE (file.replaceWithText (before, false, false, nullptr));
+        }
+    }
+    ASSERT_TRUE (caught) << "the writer was not caught filling a hidden temporary file";
 
     EXPECT_EQ (file.loadFileAsString(), before);
     EXPECT_EQ (namesIn (h.folder, false), juce::StringArray ("Lead.tlpreset"));
