@@ -445,12 +445,8 @@ void AmpModel::runGlass (float* const* data, int n, const float* blend) noexcept
     }
     fastmath::rootSaturate25 (v, v, N * n);
     for (int i = 0; i < n; ++i)
-    {
-        const auto k = static_cast<size_t> (i);
-        const T x = read<N> (data, i);
-        const T y = get<N> (v, i) / blockDrive[k] * blockGain[k];
-        write<N> (data, i, x + (y - x) * blend[i]);
-    }
+        put<N> (v, i, get<N> (v, i) / blockDrive[static_cast<size_t> (i)]);
+    finish<N> (data, v, n, blend);
     f.store (s);
     dc.store (dcOf (s));
 }
@@ -600,12 +596,8 @@ void AmpModel::runGlassInPasses (float* const* data, int n, const float* blend) 
         put<N> (v, i, get<N> (v, i) * blockDrive[static_cast<size_t> (i)]);
     fastmath::rootSaturate25 (v, v, N * n);
     for (int i = 0; i < n; ++i)
-    {
-        const auto k = static_cast<size_t> (i);
-        const T x = read<N> (data, i);
-        const T y = get<N> (v, i) / blockDrive[k] * blockGain[k];
-        write<N> (data, i, x + (y - x) * blend[i]);
-    }
+        put<N> (v, i, get<N> (v, i) / blockDrive[static_cast<size_t> (i)]);
+    finish<N> (data, v, n, blend);
     f.store (s);
     dc.store (dcOf (s));
 }
