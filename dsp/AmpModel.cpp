@@ -11,6 +11,9 @@
 
 namespace cindral::dsp
 {
+using lanes::dcOf;
+using lanes::slotOf;
+
 namespace
 {
     constexpr float flushThreshold = 1.0e-25f;
@@ -362,19 +365,6 @@ void AmpModel::processBlock (float* const* data, int channels, int n, const floa
 
 namespace
 {
-    // Channel c's filter in one slot, its DC blocker, as the lane helpers take them.
-    template <typename States>
-    auto slotOf (States& s, size_t slot) noexcept
-    {
-        return [&s, slot] (int c) -> Biquad& { return s[static_cast<size_t> (c)].filters[slot]; };
-    }
-
-    template <typename States>
-    auto dcOf (States& s) noexcept
-    {
-        return [&s] (int c) -> DcBlocker& { return s[static_cast<size_t> (c)].dc; };
-    }
-
     // The working copies of a model's filters (the compiler keeps them in
     // registers, since they cannot alias the data), loaded and stored as one.
     template <int N, size_t... Slots>

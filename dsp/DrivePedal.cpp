@@ -11,6 +11,9 @@
 
 namespace cindral::dsp
 {
+using lanes::dcOf;
+using lanes::slotOf;
+
 namespace
 {
     constexpr float flushThreshold = 1.0e-25f;
@@ -373,21 +376,6 @@ void DrivePedal::processBlock (float* const* data, int channels, int n, const fl
         stereo ? runCrunch<2> (data, n, blend) : runCrunch<1> (data, n, blend);
 }
 
-namespace
-{
-    template <typename States>
-    auto filterOf (States& s, size_t slot) noexcept
-    {
-        return [&s, slot] (int c) -> Biquad& { return s[static_cast<size_t> (c)].filters[slot]; };
-    }
-
-    template <typename States>
-    auto dcOf (States& s) noexcept
-    {
-        return [&s] (int c) -> DcBlocker& { return s[static_cast<size_t> (c)].dc; };
-    }
-} // namespace
-
 // "Tube" as in core(), in three passes: the filters and the envelope up to
 // the shaper's two arguments, both exponentials over the block, then the DC
 // blocker, post filters, level, mix, trim and the stage blend.
@@ -401,10 +389,10 @@ void DrivePedal::runTube (float* const* data, int n, const float* blend) noexcep
     const float texture = params.texture;
     const float bias = params.bias;
     // Working copies: the compiler keeps them in registers, since they cannot alias the data.
-    auto inputFilter = BiquadLanes<N>::load (filterOf (s, input));
-    auto secondFilter = BiquadLanes<N>::load (filterOf (s, second));
-    auto postAFilter = BiquadLanes<N>::load (filterOf (s, postA));
-    auto postBFilter = BiquadLanes<N>::load (filterOf (s, postB));
+    auto inputFilter = BiquadLanes<N>::load (slotOf (s, input));
+    auto secondFilter = BiquadLanes<N>::load (slotOf (s, second));
+    auto postAFilter = BiquadLanes<N>::load (slotOf (s, postA));
+    auto postBFilter = BiquadLanes<N>::load (slotOf (s, postB));
     auto envelope =
         EnvelopeLanes<N>::load ([&s] (int c) -> EnvelopeFollower& { return s[static_cast<size_t> (c)].envelope; });
     auto dc = DcLanes<N>::load (dcOf (s));
@@ -430,10 +418,10 @@ void DrivePedal::runTube (float* const* data, int n, const float* blend) noexcep
         const T out = ((y - x) * blockMix[k] + x) * blockTrim[k];
         write<N> (data, i, x + (out - x) * blend[i]);
     }
-    inputFilter.store (filterOf (s, input));
-    secondFilter.store (filterOf (s, second));
-    postAFilter.store (filterOf (s, postA));
-    postBFilter.store (filterOf (s, postB));
+    inputFilter.store (slotOf (s, input));
+    secondFilter.store (slotOf (s, second));
+    postAFilter.store (slotOf (s, postA));
+    postBFilter.store (slotOf (s, postB));
     envelope.store ([&s] (int c) -> EnvelopeFollower& { return s[static_cast<size_t> (c)].envelope; });
     dc.store (dcOf (s));
 }
@@ -452,11 +440,11 @@ void DrivePedal::runCrunch (float* const* data, int n, const float* blend) noexc
     const float gain = records[crunch].preGain;
     const float p = params.texture * 4.0f + 2.0f;
     const float k = 1.0f - params.bias * 0.45f;
-    auto inputFilter = BiquadLanes<N>::load (filterOf (s, input));
-    auto secondFilter = BiquadLanes<N>::load (filterOf (s, second));
-    auto postAFilter = BiquadLanes<N>::load (filterOf (s, postA));
-    auto postBFilter = BiquadLanes<N>::load (filterOf (s, postB));
-    auto postCFilter = BiquadLanes<N>::load (filterOf (s, postC));
+    auto inputFilter = BiquadLanes<N>::load (slotOf (s, input));
+    auto secondFilter = BiquadLanes<N>::load (slotOf (s, second));
+    auto postAFilter = BiquadLanes<N>::load (slotOf (s, postA));
+    auto postBFilter = BiquadLanes<N>::load (slotOf (s, postB));
+    auto postCFilter = BiquadLanes<N>::load (slotOf (s, postC));
     auto dc = DcLanes<N>::load (dcOf (s));
     float* v = shaperInput.data();
     for (int i = 0; i < n; ++i)
@@ -476,11 +464,11 @@ void DrivePedal::runCrunch (float* const* data, int n, const float* blend) noexc
         const T out = ((y - x) * blockMix[j] + x) * blockTrim[j];
         write<N> (data, i, x + (out - x) * blend[i]);
     }
-    inputFilter.store (filterOf (s, input));
-    secondFilter.store (filterOf (s, second));
-    postAFilter.store (filterOf (s, postA));
-    postBFilter.store (filterOf (s, postB));
-    postCFilter.store (filterOf (s, postC));
+    inputFilter.store (slotOf (s, input));
+    secondFilter.store (slotOf (s, second));
+    postAFilter.store (slotOf (s, postA));
+    postBFilter.store (slotOf (s, postB));
+    postCFilter.store (slotOf (s, postC));
     dc.store (dcOf (s));
 }
 } // namespace cindral::dsp

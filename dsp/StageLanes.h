@@ -5,6 +5,7 @@
 #include "dsp/Smoothers.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 // A stage's per-sample arithmetic for one channel or for two in one pass:
@@ -36,6 +37,20 @@ inline T atMost (T v, float limit) noexcept
 {
     const T bound = T{} + limit;
     return select (bound < v, bound, v);
+}
+
+// Channel c's filter in one slot of a stage's per-channel states, and its DC
+// blocker, as the lane helpers take them.
+template <typename States>
+auto slotOf (States& s, size_t slot) noexcept
+{
+    return [&s, slot] (int c) -> Biquad& { return s[static_cast<size_t> (c)].filters[slot]; };
+}
+
+template <typename States>
+auto dcOf (States& s) noexcept
+{
+    return [&s] (int c) -> DcBlocker& { return s[static_cast<size_t> (c)].dc; };
 }
 
 template <int N>
