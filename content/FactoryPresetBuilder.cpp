@@ -1,68 +1,61 @@
-#include "presets/PresetTypes.h"
+#include "content/FactoryPresetBuilder.h"
 
-namespace qrl::presets
+namespace cindral::factory
 {
-FactoryPreset::FactoryPreset (juce::String presetName, juce::String presetCategory, juce::String presetDescription,
-                              juce::String presetIntendedUse)
-    : name (std::move (presetName))
-    , category (std::move (presetCategory))
-    , description (std::move (presetDescription))
-    , intendedUse (std::move (presetIntendedUse))
+Preset::Preset (juce::String name, juce::String category, juce::String description, juce::String intendedUse)
+    : row (std::move (name), std::move (category), std::move (description), std::move (intendedUse))
 {
 }
 
-FactoryPreset& FactoryPreset::withValue (const juce::String& id, float value)
+Preset& Preset::withValue (const juce::String& id, float value)
 {
-    values.emplace_back (id, value);
+    row.withValue (id, value);
     return *this;
 }
 
-FactoryPreset& FactoryPreset::withOutput (float value) { return withValue ("output", value); }
+Preset& Preset::withOutput (float value) { return withValue ("output", value); }
 
-FactoryPreset& FactoryPreset::withOversampling4x() { return withValue ("oversampling", 2.0f); }
+Preset& Preset::withOversampling4x() { return withValue ("oversampling", 2.0f); }
 
-FactoryPreset& FactoryPreset::withEqHighPass (float frequency) { return withValue ("eqHpf", frequency); }
+Preset& Preset::withEqHighPass (float frequency) { return withValue ("eqHpf", frequency); }
 
-FactoryPreset& FactoryPreset::withEqLowPass (float frequency) { return withValue ("eqLpf", frequency); }
+Preset& Preset::withEqLowPass (float frequency) { return withValue ("eqLpf", frequency); }
 
-FactoryPreset& FactoryPreset::withEqLow (float frequency, float gain)
+Preset& Preset::withEqLow (float frequency, float gain)
 {
     return withValue ("eqLowFreq", frequency).withValue ("eqLowGain", gain);
 }
 
-FactoryPreset& FactoryPreset::withEqMid (float frequency, float gain, float q)
+Preset& Preset::withEqMid (float frequency, float gain, float q)
 {
     return withValue ("eqMidFreq", frequency).withValue ("eqMidGain", gain).withValue ("eqMidQ", q);
 }
 
-FactoryPreset& FactoryPreset::withEqHigh (float frequency, float gain)
+Preset& Preset::withEqHigh (float frequency, float gain)
 {
     return withValue ("eqHighFreq", frequency).withValue ("eqHighGain", gain);
 }
 
-FactoryPreset& FactoryPreset::withEqMid2 (float frequency, float gain, float q)
+Preset& Preset::withEqMid2 (float frequency, float gain, float q)
 {
     return withValue ("eqMid2Freq", frequency).withValue ("eqMid2Gain", gain).withValue ("eqMid2Q", q);
 }
 
-FactoryPreset& FactoryPreset::withPickDynamics (float value) { return withValue ("pickDynamics", value); }
+Preset& Preset::withPickDynamics (float value) { return withValue ("pickDynamics", value); }
 
-FactoryPreset& FactoryPreset::withTight (float frequency)
-{
-    return withValue ("tightOn", 1.0f).withValue ("tightFreq", frequency);
-}
+Preset& Preset::withTight (float frequency) { return withValue ("tightOn", 1.0f).withValue ("tightFreq", frequency); }
 
-FactoryPreset& FactoryPreset::withBoost (float drive, float level)
+Preset& Preset::withBoost (float drive, float level)
 {
     return withValue ("boostOn", 1.0f).withValue ("boostDrive", drive).withValue ("boostLevel", level);
 }
 
-FactoryPreset& FactoryPreset::withGate (float threshold, float release)
+Preset& Preset::withGate (float threshold, float release)
 {
     return withValue ("gateOn", 1.0f).withValue ("gateThresh", threshold).withValue ("gateRelease", release);
 }
 
-FactoryPreset& FactoryPreset::withGateShape (float attack, float hold, float hysteresis, float post)
+Preset& Preset::withGateShape (float attack, float hold, float hysteresis, float post)
 {
     return withValue ("gateAttack", attack)
         .withValue ("gateHold", hold)
@@ -70,31 +63,28 @@ FactoryPreset& FactoryPreset::withGateShape (float attack, float hold, float hys
         .withValue ("gatePost", post);
 }
 
-FactoryPreset& FactoryPreset::withInputHpf (float frequency) { return withValue ("inHpf", frequency); }
+Preset& Preset::withInputHpf (float frequency) { return withValue ("inHpf", frequency); }
 
-FactoryPreset& FactoryPreset::withIrs (int irA, int irB, float morph)
+Preset& Preset::withIrs (int irA, int irB, float morph)
 {
     return withValue ("irA", static_cast<float> (irA))
         .withValue ("irB", static_cast<float> (irB))
         .withValue ("morph", morph);
 }
 
-FactoryPreset& FactoryPreset::withSingleIr (int irA)
-{
-    return withValue ("irA", static_cast<float> (irA)).withValue ("irBOn", 0.0f);
-}
+Preset& Preset::withSingleIr (int irA) { return withValue ("irA", static_cast<float> (irA)).withValue ("irBOn", 0.0f); }
 
-FactoryPreset& FactoryPreset::withIrCuts (float lowCut, float highCut)
+Preset& Preset::withIrCuts (float lowCut, float highCut)
 {
     return withValue ("irLowCut", lowCut).withValue ("irHighCut", highCut);
 }
 
-FactoryPreset& FactoryPreset::withIrShape (float width, float length)
+Preset& Preset::withIrShape (float width, float length)
 {
     return withValue ("irWidth", width).withValue ("irLength", length);
 }
 
-FactoryPreset& FactoryPreset::withDrive (int mode, float drive, float texture, float tone, float bias, float mix)
+Preset& Preset::withDrive (int mode, float drive, float texture, float tone, float bias, float mix)
 {
     return withValue ("driveMode", static_cast<float> (mode))
         .withValue ("drive", drive)
@@ -104,10 +94,9 @@ FactoryPreset& FactoryPreset::withDrive (int mode, float drive, float texture, f
         .withValue ("driveMix", mix);
 }
 
-FactoryPreset& FactoryPreset::withoutDrive() { return withValue ("driveOn", 0.0f); }
+Preset& Preset::withoutDrive() { return withValue ("driveOn", 0.0f); }
 
-FactoryPreset& FactoryPreset::withAmp (int model, float gain, float bass, float mid, float treble, float presence,
-                                       float master)
+Preset& Preset::withAmp (int model, float gain, float bass, float mid, float treble, float presence, float master)
 {
     return withValue ("ampModel", static_cast<float> (model))
         .withValue ("ampGain", gain)
@@ -117,19 +106,4 @@ FactoryPreset& FactoryPreset::withAmp (int model, float gain, float bass, float 
         .withValue ("presence", presence)
         .withValue ("master", master);
 }
-
-float FactoryPreset::valueFor (const juce::RangedAudioParameter& parameter) const
-{
-    const auto id = parameter.getParameterID();
-    for (const auto& [valueId, value] : values)
-        if (valueId == id)
-            return value;
-
-    return parameter.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.getDefaultValue()));
-}
-
-std::function<bool (const juce::String&, bool)> defaultPresetParameterPredicate()
-{
-    return [] (const juce::String& id, bool) { return id != "bypass"; };
-}
-} // namespace qrl::presets
+} // namespace cindral::factory

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/FactoryPresetBuilder.h"
 #include "presets/PresetTypes.h"
 
 #include <initializer_list>

@@ -4,7 +4,6 @@ namespace cindral::factory
 {
 void addBluesAndIndieRows (Rows& rows)
 {
-    using Preset = qrl::presets::FactoryPreset;
     const char* const blues = category::bluesAndClassicRock;
     const char* const indie = category::indieAndAlternative;
 

@@ -4,7 +4,6 @@ namespace cindral::factory
 {
 void addCleanRows (Rows& rows)
 {
-    using Preset = qrl::presets::FactoryPreset;
     const char* const clean = category::cleanAndEdge;
 
     rows.push_back (Preset ("Crystal Clean", clean,

@@ -4,7 +4,6 @@ namespace cindral::factory
 {
 void addDreamRows (Rows& rows)
 {
-    using Preset = qrl::presets::FactoryPreset;
     const char* const shoegaze = category::shoegazeAndDreamPop;
     const char* const postRock = category::postRockAndAmbient;
 

@@ -4,7 +4,6 @@ namespace cindral::factory
 {
 void addMetalRows (Rows& rows)
 {
-    using Preset = qrl::presets::FactoryPreset;
     const char* const metal = category::metalAndHighGain;
 
     rows.push_back (

@@ -4,7 +4,6 @@ namespace cindral::factory
 {
 void addMetalExpansionRows (Rows& rows)
 {
-    using Preset = qrl::presets::FactoryPreset;
     const char* const expansion = category::metalExpansion;
 
     rows.push_back (Preset ("Iron Throne", expansion,

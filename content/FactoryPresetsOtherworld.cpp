@@ -4,7 +4,6 @@ namespace cindral::factory
 {
 void addOtherworldRows (Rows& rows)
 {
-    using Preset = qrl::presets::FactoryPreset;
     const char* const otherworld = category::experimental;
 
     rows.push_back (Preset ("Machine Heart", otherworld,

@@ -4,7 +4,6 @@ namespace cindral::factory
 {
 void addRockRows (Rows& rows)
 {
-    using Preset = qrl::presets::FactoryPreset;
     const char* const grunge = category::grungeAndFuzz;
     const char* const hardRock = category::hardRock;
 

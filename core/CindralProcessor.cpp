@@ -3,7 +3,6 @@
 #include "content/FactoryPresets.h"
 #include "core/HostChannels.h"
 #include "core/SettingsSnapshot.h"
-#include "editor/CindralEditor.h"
 #include "presets/PresetManager.h"
 
 #include <cindral_product.h>
@@ -280,6 +279,4 @@ void CindralProcessor::copySnapshot (int from)
 {
     history->recordWhole ([this, from] { compare.copy (from); });
 }
-
-juce::AudioProcessorEditor* CindralProcessor::createEditor() { return new CindralEditor (*this); }
 } // namespace cindral

@@ -32,6 +32,7 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using qrl::ProcessorBase::processBlock;
 
+    // Defined in the editor's layer (editor/CreateEditor.cpp).
     juce::AudioProcessorEditor* createEditor() override;
 
     // Program changes load factory presets, learned controllers move parameters.

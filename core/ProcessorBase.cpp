@@ -38,9 +38,6 @@ juce::AudioProcessorParameter* ProcessorBase::getBypassParameter() const { retur
 void ProcessorBase::initialisePresets (std::vector<presets::FactoryPreset> factory, presets::Hooks hooks,
                                        juce::File userFolder)
 {
-    if (!hooks.isPresetParameter)
-        hooks.isPresetParameter = [] (const juce::String& id, bool) { return id != "bypass"; };
-
     presets.reset();
     presets = std::make_unique<presets::PresetManager> (*this, parameters, product, std::move (factory),
                                                         std::move (hooks), std::move (userFolder));

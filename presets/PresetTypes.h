@@ -19,8 +19,8 @@ struct ProductInfo
     juce::String version;     // written as "pluginVersion" into presets
 };
 
-// One compiled-in preset. Rows are built with the constructor and the chained setters; values are
-// real units (dB, Hz, ms, percent, choice index) in the order they were added.
+// One compiled-in preset: metadata and (parameter ID, value) pairs in real units (dB, Hz, ms, percent,
+// choice index), in the order they were added.
 struct FactoryPreset
 {
     FactoryPreset (juce::String presetName, juce::String presetCategory, juce::String presetDescription,
@@ -33,27 +33,6 @@ struct FactoryPreset
     std::vector<std::pair<juce::String, float>> values;
 
     FactoryPreset& withValue (const juce::String& id, float value);
-    FactoryPreset& withOutput (float value);
-    FactoryPreset& withOversampling4x();
-    FactoryPreset& withEqHighPass (float frequency);
-    FactoryPreset& withEqLowPass (float frequency);
-    FactoryPreset& withEqLow (float frequency, float gain);
-    FactoryPreset& withEqMid (float frequency, float gain, float q);
-    FactoryPreset& withEqHigh (float frequency, float gain);
-    FactoryPreset& withEqMid2 (float frequency, float gain, float q);
-    FactoryPreset& withPickDynamics (float value);
-    FactoryPreset& withTight (float frequency);
-    FactoryPreset& withBoost (float drive, float level);
-    FactoryPreset& withGate (float threshold, float release);
-    FactoryPreset& withGateShape (float attack, float hold, float hysteresis, float post);
-    FactoryPreset& withInputHpf (float frequency);
-    FactoryPreset& withIrs (int irA, int irB, float morph);
-    FactoryPreset& withSingleIr (int irA);
-    FactoryPreset& withIrCuts (float lowCut, float highCut);
-    FactoryPreset& withIrShape (float width, float length);
-    FactoryPreset& withDrive (int mode, float drive, float texture, float tone, float bias, float mix);
-    FactoryPreset& withoutDrive();
-    FactoryPreset& withAmp (int model, float gain, float bass, float mid, float treble, float presence, float master);
 
     // The first listed value for the parameter's ID, else the parameter's default in real units.
     float valueFor (const juce::RangedAudioParameter& parameter) const;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "presets/PresetTypes.h"
+
+namespace cindral::factory
+{
+// A factory row under construction: metadata, then one chained setter per group of the product's
+// parameters. Values are real units (dB, Hz, ms, percent, choice index) kept in the order they were set;
+// the finished row converts to the preset manager's record.
+class Preset
+{
+public:
+    Preset (juce::String name, juce::String category, juce::String description, juce::String intendedUse);
+
+    Preset& withValue (const juce::String& id, float value);
+    Preset& withOutput (float value);
+    Preset& withOversampling4x();
+    Preset& withEqHighPass (float frequency);
+    Preset& withEqLowPass (float frequency);
+    Preset& withEqLow (float frequency, float gain);
+    Preset& withEqMid (float frequency, float gain, float q);
+    Preset& withEqHigh (float frequency, float gain);
+    Preset& withEqMid2 (float frequency, float gain, float q);
+    Preset& withPickDynamics (float value);
+    Preset& withTight (float frequency);
+    Preset& withBoost (float drive, float level);
+    Preset& withGate (float threshold, float release);
+    Preset& withGateShape (float attack, float hold, float hysteresis, float post);
+    Preset& withInputHpf (float frequency);
+    Preset& withIrs (int irA, int irB, float morph);
+    Preset& withSingleIr (int irA);
+    Preset& withIrCuts (float lowCut, float highCut);
+    Preset& withIrShape (float width, float length);
+    Preset& withDrive (int mode, float drive, float texture, float tone, float bias, float mix);
+    Preset& withoutDrive();
+    Preset& withAmp (int model, float gain, float bass, float mid, float treble, float presence, float master);
+
+    operator qrl::presets::FactoryPreset() const { return row; }
+
+private:
+    qrl::presets::FactoryPreset row;
+};
+} // namespace cindral::factory
