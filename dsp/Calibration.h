@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/EngineTiming.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,7 +12,7 @@ namespace cindral::dsp::calibration
 {
 constexpr int tableSize = 21;
 constexpr double rate = 48000.0;
-constexpr int chunk = 32;
+constexpr int chunk = chunkLength; // the stage updates once a chunk, as in the engine
 constexpr int totalSamples = 9600;
 constexpr int settleSamples = 4800;
 
@@ -29,7 +31,7 @@ struct Level
 };
 
 // Runs a stage (update/reset/process/advance) on a 220 Hz sine of amplitude
-// 0.2 at 48 kHz in 32-sample chunks and sums the energies of both sides once
+// 0.2 at 48 kHz in chunks of chunkLength samples and sums the energies of both sides once
 // the start-up has settled. The stage must already be prepared at 48 kHz.
 template <typename Stage, typename Parameters>
 Level measure (Stage& stage, const Parameters& parameters)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/EngineTiming.h"
 #include "dsp/capture/CaptureNetwork.h"
 #include "dsp/capture/RateBridge.h"
 
@@ -43,7 +44,7 @@ class CaptureStage
 {
 public:
     static constexpr double replaceSeconds = 0.05;
-    static constexpr double switchSeconds = 0.015;
+    static constexpr double switchSeconds = stageSwitchSeconds;
 
     CaptureStage() = default;
     ~CaptureStage();

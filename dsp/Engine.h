@@ -4,16 +4,20 @@
 #include "dsp/CaptureStage.h"
 #include "dsp/EngineMeters.h"
 #include "dsp/EngineParams.h"
+#include "dsp/EngineTiming.h"
 #include "dsp/InputStage.h"
 #include "dsp/IrHandoff.h"
+#include "dsp/OutputStage.h"
 #include "dsp/OversampledSection.h"
+#include "dsp/PickDynamics.h"
 #include "dsp/PostEq.h"
+#include "dsp/PostGate.h"
+#include "dsp/SectionSmoothers.h"
 #include "dsp/Smoothers.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
-#include <vector>
 
 namespace cindral
 {
@@ -64,26 +68,7 @@ public:
     const dsp::CabinetStage& cabinetStage() const noexcept { return cabinet; }
 
 private:
-    enum Smoothed
-    {
-        drive,
-        texture,
-        tone,
-        bias,
-        driveMix,
-        driveTrim,
-        ampGain,
-        bass,
-        mid,
-        treble,
-        presence,
-        master,
-        boostDrive,
-        boostLevel,
-        tightFreq,
-        numSmoothed
-    };
-
+    // A stage's on/off blend over one chunk: where it started and where it ends.
     struct StageRamp
     {
         float start = 0.0f;
@@ -92,11 +77,9 @@ private:
 
     void processBlock (float* left, float* right, int n, bool monoInput) noexcept;
     void processChunk (float* const* chunk, int channels, int n) noexcept;
-    void runPickDynamics (float* const* chunk, int channels, int n) noexcept;
+    void switchSection() noexcept;
+    void crossfadeSections (const float* const* old, float* const* out, int channels, int n) noexcept;
     void advanceStageRamps (int n) noexcept;
-    void setSmootherTargets() noexcept;
-    dsp::OversampledSection::Settings smoothedSettings() const noexcept;
-    float smoothed (Smoothed which) const noexcept { return smoothers[which].getCurrent(); }
 
     double sampleRate = 48000.0;
     int maximumBlock = 512;
@@ -105,36 +88,26 @@ private:
 
     EngineParams params;
 
+    // The chain, in signal order.
+    dsp::OutputStage output; // takes the dry signal first and ends the block
     dsp::InputStage inputStage;
-    std::array<dsp::OversampledSection, 3> sections;
+    dsp::PickDynamics pick;
+    dsp::SectionSmoothers smoothers;
+    std::array<dsp::OversampledSection, dsp::maxOversamplingExponent + 1> sections; // 1x, 2x, 4x
+    dsp::PostGate postGate;
+    std::array<dsp::DcBlocker, 2> dcBlockers;
     dsp::CaptureStage capture;
-    bool ampReplaced = false; // this block's capture plays in place of the amp model
     dsp::CabinetStage cabinet;
     dsp::PostEq postEq;
+
+    bool ampReplaced = false; // this block's capture plays in place of the amp model
 
     int current = 1, previous = 1;
     float crossfade = 0.0f, crossfadeStep = 0.0f;
 
-    std::array<dsp::LinearRamp, numSmoothed> smoothers;
     StageRamp driveRamp, ampRamp, boostRamp, tightRamp;
-    float postGateRamp = 0.0f;
 
-    float pickEnvelope = 0.0f, pickGain = 1.0f;
-    float pickRelease = 0.0f, pickSmoothing = 0.0f;
-    bool pickActive = false;
-    int pickDrain = 0;
-
-    std::vector<float> gateRing, pickRing;
-    int ringMask = 0, ringWrite = 0;
-
-    float outputGain = 1.0f, outputCoefficient = 0.0f;
-    float bypassRamp = 0.0f, bypassStep = 0.0f;
-
-    juce::AudioBuffer<float> scratchCurrent, scratchPrevious, dry;
-
-    std::array<dsp::DcBlocker, 2> dcBlockers;
-    std::vector<float> dryRings[2];
-    int dryMask = 0, dryWrite = 0;
+    juce::AudioBuffer<float> scratchCurrent, scratchPrevious;
 
     dsp::EngineMeters meters;
 };

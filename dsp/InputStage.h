@@ -2,6 +2,7 @@
 
 #include "dsp/Biquad.h"
 #include "dsp/EngineParams.h"
+#include "dsp/EngineTiming.h"
 
 #include <array>
 #include <atomic>
@@ -15,7 +16,7 @@ namespace cindral::dsp
 class InputStage
 {
 public:
-    static constexpr int maxChunk = 32;
+    static constexpr int maxChunk = chunkLength;
 
     // Preparation thread.
     void prepare (double sampleRate) noexcept;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace cindral::dsp
@@ -8,6 +9,13 @@ namespace cindral::dsp
 inline double onePoleCoefficient (double sampleRate, double seconds)
 {
     return 1.0 - std::exp (-1.0 / (sampleRate * seconds));
+}
+
+// One step of an on/off ramp: up towards 1 while on, down towards 0 while
+// off, never past either end.
+inline float stepSwitchRamp (float value, bool on, float step) noexcept
+{
+    return on ? std::min (value + step, 1.0f) : std::max (value - step, 0.0f);
 }
 
 // v += (target - v) * a.
