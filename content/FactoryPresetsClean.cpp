@@ -11,10 +11,10 @@ void addCleanRows (Rows& rows)
                             "a lifted top.",
                             "Clean chords, arpeggios and chord melodies; single-coil pickups")
                         .withoutDrive()
-                        .withAmp (amp::glass, 20, 0, -1, 2, 55, 50)
+                        .withAmp (amp::glass, 20, 0, -1, 2, 55, 70)
                         .withSingleIr (ir::openBack1x12)
                         .withEqHigh (6000, 1.5f)
-                        .withOutput (-1.5f));
+                        .withOutput (-5.3f));
 
     rows.push_back (Preset ("Studio Clean", clean,
                             "Balanced studio clean: no pedal, the glass amp through a vintage 2x12 with a little "
@@ -43,10 +43,10 @@ void addCleanRows (Rows& rows)
                             "with an upper-mid sparkle.",
                             "Jangly open chords and ringing arpeggios; bridge and middle single-coils")
                         .withDrive (drive::clean, 20, 10, 65, 15, 100)
-                        .withAmp (amp::glass, 35, -1, 1, 3, 60, 50)
+                        .withAmp (amp::glass, 35, -1, 1, 3, 60, 70)
                         .withSingleIr (ir::brightCabinet)
                         .withEqMid2 (2500, 1.5f, 1)
-                        .withOutput (-2.2f));
+                        .withOutput (-5.4f));
 
     rows.push_back (Preset ("Quack Funk", clean,
                             "A cocked-wah funk tone: clean glass amp, a narrow 1.1 kHz peak and a tight low end give "
@@ -118,10 +118,10 @@ void addCleanRows (Rows& rows)
                             "every note through the focused 2x12.",
                             "Clean arpeggios and funk lines that need an even level; any pickup")
                         .withDrive (drive::clean, 50, 30, 50, 30, 100)
-                        .withAmp (amp::velvet, 35, 0, 2, 0, 40, 60)
+                        .withAmp (amp::velvet, 55, 0, 2, 0, 40, 60)
                         .withSingleIr (ir::focused2x12)
                         .withEqMid (800, 1.5f, 0.7f)
-                        .withOutput (-3.5f));
+                        .withOutput (-3.8f));
 
     rows.push_back (Preset ("Octave Sparkle", clean,
                             "Octave shimmer on a clean tone: the fuzz pedal at low drive and high texture, blended in "

@@ -74,11 +74,11 @@ void addDreamRows (Rows& rows)
                             "glass-cathedral shimmer.",
                             "Soft strumming and dream-pop arpeggios; single-coil pickups")
                         .withDrive (drive::clean, 35, 25, 50, 15, 100)
-                        .withAmp (amp::glass, 30, 0, 0, 1, 45, 50)
+                        .withAmp (amp::glass, 30, 0, 0, 1, 45, 70)
                         .withIrs (ir::openBack1x12, ir::glassCathedral, 45)
                         .withValue ("irBLevel", -2)
                         .withIrShape (180, 85)
-                        .withOutput (0.5f));
+                        .withOutput (-3.5f));
 
     rows.push_back (Preset ("Glass Flowers", shoegaze,
                             "Sparkling clean-pedal lift into the glass amp, the bright cabinet opening into the glass "
@@ -96,10 +96,10 @@ void addDreamRows (Rows& rows)
                             "chamber's slow echoes.",
                             "Slow melodies and late-night chords; neck pickup")
                         .withDrive (drive::tube, 30, 30, 40, 20, 100)
-                        .withAmp (amp::velvet, 30, 1, -1, -1, 35, 50)
+                        .withAmp (amp::velvet, 50, 1, -1, -1, 35, 50)
                         .withIrs (ir::darkCabinet, ir::lunarChamber, 35)
                         .withIrShape (170, 100)
-                        .withOutput (-2));
+                        .withOutput (-2.5f));
 
     rows.push_back (Preset ("Dreaming Awake", shoegaze,
                             "The fuzz pedal blended at 60 % under the velvet amp for clarity inside the noise; a "

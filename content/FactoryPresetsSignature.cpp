@@ -72,7 +72,7 @@ void addSignatureRows (Rows& rows)
                               { "texture", 20 },
                               { "tone", 55 },
                               { "ampModel", 1 },
-                              { "ampGain", 30 },
+                              { "ampGain", 50 },
                               { "treble", 1 },
                               { "presence", 45 },
                               { "irA", 0 },
@@ -81,7 +81,7 @@ void addSignatureRows (Rows& rows)
                               { "irWidth", 170 },
                               { "eqHighFreq", 6000 },
                               { "eqHighGain", 2 },
-                              { "output", 1 } }));
+                              { "output", 0.8f } }));
 
     rows.push_back (record ("Empty Streets", cat::postRockAndAmbient,
                             "Lightly driven tube pedal into the glass amp, an open-back cabinet with the endless "
@@ -263,7 +263,7 @@ void addSignatureRows (Rows& rows)
                               { "texture", 15 },
                               { "tone", 45 },
                               { "ampModel", 3 },
-                              { "ampGain", 30 },
+                              { "ampGain", 50 },
                               { "treble", -1 },
                               { "presence", 35 },
                               { "irA", 0 },
@@ -271,7 +271,7 @@ void addSignatureRows (Rows& rows)
                               { "morph", 40 },
                               { "irBLevel", -3 },
                               { "irWidth", 170 },
-                              { "output", 6 } }));
+                              { "output", 3.9f } }));
 
     rows.push_back (record ("Heavy Weather", cat::metalAndHighGain,
                             "The crunch pedal as a tight boost into the titan amp, a modern 4x12 with a rumble of "
