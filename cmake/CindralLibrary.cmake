@@ -47,11 +47,12 @@ target_include_directories(cindral PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR
 target_link_libraries(cindral PUBLIC cindral_juce PRIVATE PkgConfig::EXPAT PkgConfig::SNDFILE)
 set_target_properties(cindral PROPERTIES LINKER_LANGUAGE CXX)
 
-# What the layer check needs to know about the graph, for tests/cmake/LayerGraphTest.cmake.
-set(graph_file ${CMAKE_BINARY_DIR}/layers/graph.cmake)
-set(graph_text "set(LAYERS ${CINDRAL_BUILT_LAYERS})\n")
+# What the layer check (tests/cmake/LayerGraphTest.cmake) needs to know: the graph and the
+# include directories each layer really compiles with.
+set(graph_text "set(LAYERS ${CINDRAL_BUILT_LAYERS})\nset(PRODUCT_LAYERS ${CINDRAL_PRODUCT_LAYERS})\n")
 foreach(layer IN LISTS CINDRAL_BUILT_LAYERS)
   cindral_layers_below(${layer} below)
-  string(APPEND graph_text "set(BELOW_${layer} ${below})\n")
+  string(APPEND graph_text "set(BELOW_${layer} ${below})\n"
+    "set(INCLUDES_${layer} \"$<TARGET_PROPERTY:cindral_${layer},INCLUDE_DIRECTORIES>\")\n")
 endforeach()
-file(WRITE ${graph_file} "${graph_text}")
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/layers/graph.cmake CONTENT "${graph_text}")
