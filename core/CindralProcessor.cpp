@@ -3,6 +3,7 @@
 #include "content/FactoryPresets.h"
 #include "core/HostChannels.h"
 #include "core/SettingsSnapshot.h"
+#include "presets/ParameterGesture.h"
 #include "presets/PresetManager.h"
 
 #include <cindral_product.h>
@@ -210,11 +211,7 @@ void CindralProcessor::installUserIr (int slot, IrLibrary::PreparedUserIr prepar
             library.installUserFile (slot, std::move (prepared));
             library.writeState (parameters.state);
             if (auto* choice = parameters.getParameter (slot == 0 ? "irA" : "irB"))
-            {
-                choice->beginChangeGesture();
-                choice->setValueNotifyingHost (choice->convertTo0to1 (static_cast<float> (userIrChoice)));
-                choice->endChangeGesture();
-            }
+                qrl::setAsGesture (*choice, choice->convertTo0to1 (static_cast<float> (userIrChoice)));
         });
 }
 
@@ -229,11 +226,7 @@ bool CindralProcessor::loadCapture (const juce::File& file, juce::String& error)
             captureSlot.writeState (parameters.state);
             reportLatency();
             if (auto* on = parameters.getParameter ("captureOn"); on != nullptr && on->getValue() < 0.5f)
-            {
-                on->beginChangeGesture();
-                on->setValueNotifyingHost (1.0f);
-                on->endChangeGesture();
-            }
+                qrl::setAsGesture (*on, 1.0f);
             loaded = true;
         });
     return loaded;

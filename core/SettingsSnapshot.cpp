@@ -1,6 +1,7 @@
 #include "core/SettingsSnapshot.h"
 
 #include "ir/IrLibrary.h"
+#include "presets/ParameterGesture.h"
 
 #include <cmath>
 
@@ -89,9 +90,7 @@ void apply (const juce::ValueTree& snapshot, juce::AudioProcessorValueTreeState&
         const auto value = static_cast<float> (static_cast<double> (values.getProperty (ranged->getParameterID())));
         if (!std::isfinite (value) || std::abs (value - ranged->getValue()) <= sameValue)
             continue;
-        ranged->beginChangeGesture();
-        ranged->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, value));
-        ranged->endChangeGesture();
+        qrl::setAsGesture (*ranged, juce::jlimit (0.0f, 1.0f, value));
     }
 
     juce::ValueTree present (snapshotType);

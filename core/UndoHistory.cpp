@@ -1,5 +1,7 @@
 #include "core/UndoHistory.h"
 
+#include "presets/ParameterGesture.h"
+
 namespace cindral
 {
 namespace
@@ -27,11 +29,7 @@ private:
     bool set (float value)
     {
         if (parameter.getValue() != value)
-        {
-            parameter.beginChangeGesture();
-            parameter.setValueNotifyingHost (value);
-            parameter.endChangeGesture();
-        }
+            qrl::setAsGesture (parameter, value);
         return true;
     }
 

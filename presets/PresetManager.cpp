@@ -1,5 +1,7 @@
 #include "presets/PresetManager.h"
 
+#include "presets/ParameterGesture.h"
+
 #include <cmath>
 
 namespace qrl::presets
@@ -84,9 +86,7 @@ void PresetManager::setNormalised (juce::RangedAudioParameter& parameter, float 
     if (std::abs (normalised - parameter.getValue()) <= setTolerance)
         return;
 
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalised);
-    parameter.endChangeGesture();
+    setAsGesture (parameter, normalised);
 }
 
 // ---- current preset

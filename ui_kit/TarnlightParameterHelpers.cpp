@@ -1,5 +1,7 @@
 #include "ui_kit/TarnlightParameterHelpers.h"
 
+#include "presets/ParameterGesture.h"
+
 #include <cmath>
 
 namespace qrl::tarn
@@ -10,14 +12,10 @@ void setParameterPlain (juce::AudioProcessorValueTreeState& state, const char* p
     if (parameter == nullptr)
         return;
 
-    const auto& range = parameter->getNormalisableRange();
-    const auto normalised = range.convertTo0to1 (range.snapToLegalValue (plainValue));
+    const auto normalised = snappedNormalised (*parameter, plainValue);
     if (std::abs (parameter->getValue() - normalised) < 0.000001f)
         return;
-
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (normalised);
-    parameter->endChangeGesture();
+    setAsGesture (*parameter, normalised);
 }
 
 juce::String controlCaption (const juce::String& caption, const juce::RangedAudioParameter* parameter)

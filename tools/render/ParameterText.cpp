@@ -1,5 +1,7 @@
 #include "tools/render/ParameterText.h"
 
+#include "presets/ParameterGesture.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -107,14 +109,7 @@ bool parseParameterValue (const juce::RangedAudioParameter& parameter, const juc
     return true;
 }
 
-void setRealValue (juce::RangedAudioParameter& parameter, float value)
-{
-    const auto& range = parameter.getNormalisableRange();
-    const float normalised = range.convertTo0to1 (range.snapToLegalValue (value));
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalised);
-    parameter.endChangeGesture();
-}
+void setRealValue (juce::RangedAudioParameter& parameter, float value) { qrl::setPlainAsGesture (parameter, value); }
 
 namespace
 {
