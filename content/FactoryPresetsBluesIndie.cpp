@@ -68,17 +68,17 @@ void addBluesAndIndieRows (Rows& rows)
                         .withSingleIr (ir::smallCombo)
                         .withEqMid (900, 1.5f, 1)
                         .withPickDynamics (30)
-                        .withOutput (-4.7f));
+                        .withOutput (-4.6f));
 
     rows.push_back (Preset ("Jangle Pop", indie,
                             "Bright jangle: the clean pedal into the glass amp, the bright cabinet with a trace of "
                             "glass cathedral.",
                             "Strummed open chords and ringing arpeggios; bridge single-coil")
                         .withDrive (drive::clean, 25, 15, 65, 10, 100)
-                        .withAmp (amp::glass, 35, -2, 0, 3, 60, 50)
+                        .withAmp (amp::glass, 55, -2, 0, 3, 60, 60)
                         .withIrs (ir::brightCabinet, ir::glassCathedral, 10)
                         .withEqHigh (5000, 1.5f)
-                        .withOutput (-2));
+                        .withOutput (-2.1f));
 
     rows.push_back (Preset ("Garage Days", indie,
                             "Rough garage fuzz into the glass amp and the small combo: loud, trashy and raw.",

@@ -98,9 +98,9 @@ void addCleanRows (Rows& rows)
                             "Practice-room clean chords and riffs; any pickup")
                         .withoutDrive()
                         .withAmp (amp::glass, 40, 0, 2, 0, 45, 50)
-                        .withIrs (ir::smallCombo, ir::noAtmosphere, 15)
+                        .withIrs (ir::smallCombo, ir::noAtmosphere, 7)
                         .withIrShape (120, 100)
-                        .withOutput (-0.5f));
+                        .withOutput (-0.2f));
 
     rows.push_back (Preset ("Sparkle Push", clean,
                             "The clean pedal and the boost stacked into the glass amp: a bright, pushed clean with "

@@ -67,7 +67,7 @@ void addDreamRows (Rows& rows)
                         .withAmp (amp::velvet, 35, 1, 0, -1, 35, 50)
                         .withIrs (ir::vintage2x12, ir::eventHorizon, 35)
                         .withIrShape (170, 100)
-                        .withOutput (0));
+                        .withOutput (0.2f));
 
     rows.push_back (Preset ("Blurred Morning", shoegaze,
                             "Hazy clean-pedal glow into the glass amp, an open-back cabinet almost half drowned in "
@@ -85,11 +85,11 @@ void addDreamRows (Rows& rows)
                             "cathedral.",
                             "Chiming arpeggios and harmonics; bridge and middle single-coils")
                         .withDrive (drive::clean, 25, 15, 65, 10, 100)
-                        .withAmp (amp::glass, 25, -1, 0, 2, 55, 50)
+                        .withAmp (amp::glass, 40, -1, 0, 2, 55, 65)
                         .withIrs (ir::brightCabinet, ir::glassCathedral, 35)
                         .withIrShape (180, 100)
                         .withEqHigh (6000, 1.5f)
-                        .withOutput (-3));
+                        .withOutput (-3.3f));
 
     rows.push_back (Preset ("Blue Afterglow", shoegaze,
                             "Dusky tube-pedal warmth into the velvet amp, the dark cabinet trailing the lunar "
@@ -116,10 +116,10 @@ void addDreamRows (Rows& rows)
                             "chamber's distant echoes.",
                             "Sparse arpeggios and harmonics; single-coil pickups")
                         .withDrive (drive::clean, 15, 10, 55, 10, 100)
-                        .withAmp (amp::glass, 20, 0, -1, 1, 50, 50)
+                        .withAmp (amp::glass, 30, 0, -1, 1, 50, 65)
                         .withIrs (ir::openBack1x12, ir::lunarChamber, 40)
                         .withIrShape (180, 100)
-                        .withOutput (-4));
+                        .withOutput (-5.4f));
 
     rows.push_back (Preset ("Pale Horizon", postRock,
                             "Clean glass amp with no pedal, an open-back cabinet stretched down the endless "
@@ -136,10 +136,10 @@ void addDreamRows (Rows& rows)
                             "reservoir's long wash.",
                             "Warm chord progressions and build-ups; any pickup")
                         .withDrive (drive::tube, 30, 25, 55, 15, 100)
-                        .withAmp (amp::glass, 40, 0, 1, 1, 45, 50)
+                        .withAmp (amp::glass, 60, 0, 1, 1, 45, 70)
                         .withIrs (ir::vintage2x12, ir::undergroundReservoir, 30)
                         .withIrShape (160, 100)
-                        .withOutput (-1));
+                        .withOutput (-5));
 
     rows.push_back (Preset ("Lost in Bloom", postRock,
                             "The tube pedal into the velvet amp, blooming from a vintage 2x12 into the glass "
@@ -157,10 +157,10 @@ void addDreamRows (Rows& rows)
                             "combo and a lunar-chamber echo, with the top softened.",
                             "Nostalgic melodies and quiet interludes; neck pickup")
                         .withDrive (drive::broken, 30, 40, 40, 15, 100)
-                        .withAmp (amp::glass, 30, 1, 0, -2, 35, 50)
+                        .withAmp (amp::glass, 30, 1, -3, -2, 35, 50)
                         .withIrs (ir::smallCombo, ir::lunarChamber, 30)
                         .withEqLowPass (7000)
-                        .withOutput (-1));
+                        .withOutput (-0.9f));
 
     rows.push_back (Preset ("Crescendo", postRock,
                             "The loud part: the crunch pedal into the iron amp, a modern 4x12 opening into the "

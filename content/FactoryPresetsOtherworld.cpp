@@ -22,10 +22,10 @@ void addOtherworldRows (Rows& rows)
                             "into the no-atmosphere space.",
                             "Harsh stabs and short noise bursts")
                         .withDrive (drive::abyss, 60, 70, 60, 40, 100)
-                        .withAmp (amp::voidModel, 45, 0, 2, 0, 45, 50)
+                        .withAmp (amp::voidModel, 45, 0, 2, 6, 45, 50)
                         .withIrs (ir::smallCombo, ir::noAtmosphere, 60)
                         .withGate (-56, 80)
-                        .withOutput (-3));
+                        .withOutput (-2.6f));
 
     rows.push_back (Preset ("Frozen Transmission", otherworld,
                             "A broken-pedal signal decaying into the frozen-signal drone through the glass amp and the "
@@ -35,6 +35,6 @@ void addOtherworldRows (Rows& rows)
                         .withAmp (amp::glass, 40, 0, 0, 1, 50, 50)
                         .withIrs (ir::brightCabinet, ir::frozenSignal, 55)
                         .withIrShape (190, 100)
-                        .withOutput (1.5f));
+                        .withOutput (1.7f));
 }
 } // namespace cindral::factory

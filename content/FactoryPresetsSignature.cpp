@@ -312,7 +312,7 @@ void addSignatureRows (Rows& rows)
                             { { "driveMode", 3 },
                               { "drive", 80 },
                               { "texture", 60 },
-                              { "tone", 35 },
+                              { "tone", 42 },
                               { "bias", 35 },
                               { "oversampling", 2 },
                               { "ampModel", 1 },
@@ -326,7 +326,7 @@ void addSignatureRows (Rows& rows)
                               { "gateOn", 1 },
                               { "gateThresh", -58 },
                               { "eqHpf", 50 },
-                              { "output", -4.1f } }));
+                              { "output", -4.3f } }));
 
     rows.push_back (record ("Lunar Cathedral", cat::experimental,
                             "A barely driven clean pedal into the glass amp with no cabinet at all: the lunar "
@@ -345,7 +345,7 @@ void addSignatureRows (Rows& rows)
                               { "morph", 50 },
                               { "irLowCut", 120 },
                               { "irWidth", 200 },
-                              { "output", -1 } }));
+                              { "output", -0.8f } }));
 
     rows.push_back (record ("Other Side", cat::experimental,
                             "Broken-pedal sputter into the void amp, a vintage 2x12 haunted by the distant "
