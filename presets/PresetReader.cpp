@@ -103,119 +103,159 @@ bool readPresetFile (const juce::File& file, const Expectation& expectation, Pre
     return readPreset (*root, expectation, out, error);
 }
 
-bool readPreset (const juce::XmlElement& root, const Expectation& expectation, PresetData& out, juce::String& error)
+namespace
 {
-    if (!root.getTagName().equalsIgnoreCase ("TarnlightPreset"))
+    // The root element, the format version and the owning product.
+    bool readHeader (const juce::XmlElement& root, const Expectation& expectation, PresetData& data,
+                     juce::String& error)
     {
-        error = "Not a Tarnlight preset.";
-        return false;
-    }
-
-    const auto format = root.hasAttribute ("format") ? leadingInteger (root.getStringAttribute ("format")) : -1;
-    if (format < 1)
-    {
-        error = "The preset has no valid format version.";
-        return false;
-    }
-    if (format >= 2)
-    {
-        error = "The preset was saved by a newer version of the plugin (format " + juce::String (format) + ").";
-        return false;
-    }
-
-    PresetData data;
-    data.product = root.getStringAttribute ("product");
-    data.productName = root.getStringAttribute ("productName");
-    data.pluginVersion = root.getStringAttribute ("pluginVersion");
-    data.format = 1;
-
-    if (data.product != expectation.product)
-    {
-        error = belongsTo (data.product, data.productName);
-        return false;
-    }
-
-    const auto* info = childNamed (root, "Info");
-    if (info == nullptr)
-    {
-        error = "The preset has no name or category (Info missing).";
-        return false;
-    }
-
-    data.name = sanitiseText (info->getStringAttribute ("name"));
-    data.category = sanitiseText (info->getStringAttribute ("category"));
-    data.description = info->getStringAttribute ("description").substring (0, maxDescriptionLength).trim();
-    data.intendedUse = info->getStringAttribute ("intendedUse").substring (0, maxIntendedUseLength).trim();
-    data.author = sanitiseText (info->getStringAttribute ("author"));
-
-    if (data.name.isEmpty())
-    {
-        error = "The preset has no name.";
-        return false;
-    }
-
-    const auto* parameterList = childNamed (root, "Parameters");
-    if (parameterList == nullptr)
-    {
-        error = "The preset contains no parameters.";
-        return false;
-    }
-
-    for (auto* param : parameterList->getChildIterator())
-    {
-        if (param->isTextElement() || !param->getTagName().equalsIgnoreCase ("Param"))
-            continue;
-
-        const auto id = param->getStringAttribute ("id");
-        if (!param->hasAttribute ("value"))
+        if (!root.getTagName().equalsIgnoreCase ("TarnlightPreset"))
         {
-            error = "Parameter '" + id + "' has no value.";
+            error = "Not a Tarnlight preset.";
             return false;
         }
 
-        const auto* parameter = findParameter (expectation.processor, id);
-        if (parameter == nullptr || (expectation.acceptsParameter && !expectation.acceptsParameter (id)))
-            continue;
+        const auto format = root.hasAttribute ("format") ? leadingInteger (root.getStringAttribute ("format")) : -1;
+        if (format < 1)
+        {
+            error = "The preset has no valid format version.";
+            return false;
+        }
+        if (format >= 2)
+        {
+            error = "The preset was saved by a newer version of the plugin (format " + juce::String (format) + ").";
+            return false;
+        }
 
-        const auto text = param->getStringAttribute ("value").trim();
-        const auto value = text.getDoubleValue();
-        if (!containsDigit (text) || !std::isfinite (value))
+        data.product = root.getStringAttribute ("product");
+        data.productName = root.getStringAttribute ("productName");
+        data.pluginVersion = root.getStringAttribute ("pluginVersion");
+        data.format = 1;
+
+        if (data.product != expectation.product)
+        {
+            error = belongsTo (data.product, data.productName);
+            return false;
+        }
+        return true;
+    }
+
+    // Name, category and the other texts of the Info element.
+    bool readInfo (const juce::XmlElement& root, PresetData& data, juce::String& error)
+    {
+        const auto* info = childNamed (root, "Info");
+        if (info == nullptr)
+        {
+            error = "The preset has no name or category (Info missing).";
+            return false;
+        }
+
+        data.name = sanitiseText (info->getStringAttribute ("name"));
+        data.category = sanitiseText (info->getStringAttribute ("category"));
+        data.description = info->getStringAttribute ("description").substring (0, maxDescriptionLength).trim();
+        data.intendedUse = info->getStringAttribute ("intendedUse").substring (0, maxIntendedUseLength).trim();
+        data.author = sanitiseText (info->getStringAttribute ("author"));
+
+        if (data.name.isEmpty())
+        {
+            error = "The preset has no name.";
+            return false;
+        }
+        return true;
+    }
+
+    // One Param element's value in real units, checked against the parameter's range.
+    bool readValue (const juce::XmlElement& param, const juce::String& id, const juce::RangedAudioParameter& parameter,
+                    float& value, juce::String& error)
+    {
+        const auto text = param.getStringAttribute ("value").trim();
+        const auto parsed = text.getDoubleValue();
+        if (!containsDigit (text) || !std::isfinite (parsed))
         {
             error = "Parameter '" + id + "' has an invalid value.";
             return false;
         }
 
-        const auto& range = parameter->getNormalisableRange();
+        const auto& range = parameter.getNormalisableRange();
         const auto low = static_cast<double> (range.start);
         const auto high = static_cast<double> (range.end);
         const auto tolerance = (high - low) * 0.0001;
-        if (value < low - tolerance || value > high + tolerance)
+        if (parsed < low - tolerance || parsed > high + tolerance)
         {
             error = "Parameter '" + id + "' is out of range (" + text + ").";
             return false;
         }
 
-        data.values[id] = static_cast<float> (juce::jlimit (low, high, value));
+        value = static_cast<float> (juce::jlimit (low, high, parsed));
+        return true;
     }
 
-    if (data.values.empty())
+    // The values of the product's preset parameters; IDs it does not know or does not keep are skipped.
+    bool readParameters (const juce::XmlElement& root, const Expectation& expectation, PresetData& data,
+                         juce::String& error)
     {
-        error = "The preset contains no parameter of this plugin.";
-        return false;
-    }
-
-    data.extras = sectionTree (childNamed (root, "Extras"), "Extras");
-    data.resources = sectionTree (childNamed (root, "Resources"), "Resources");
-
-    if (expectation.validateExtras)
-    {
-        juce::String extrasMessage;
-        if (!expectation.validateExtras (data.extras, extrasMessage))
+        const auto* parameterList = childNamed (root, "Parameters");
+        if (parameterList == nullptr)
         {
-            error = extrasMessage.isNotEmpty() ? extrasMessage : juce::String ("The preset's module state is invalid.");
+            error = "The preset contains no parameters.";
             return false;
         }
+
+        for (auto* param : parameterList->getChildIterator())
+        {
+            if (param->isTextElement() || !param->getTagName().equalsIgnoreCase ("Param"))
+                continue;
+
+            const auto id = param->getStringAttribute ("id");
+            if (!param->hasAttribute ("value"))
+            {
+                error = "Parameter '" + id + "' has no value.";
+                return false;
+            }
+
+            const auto* parameter = findParameter (expectation.processor, id);
+            if (parameter == nullptr || (expectation.acceptsParameter && !expectation.acceptsParameter (id)))
+                continue;
+
+            float value = 0.0f;
+            if (!readValue (*param, id, *parameter, value, error))
+                return false;
+            data.values[id] = value;
+        }
+
+        if (data.values.empty())
+        {
+            error = "The preset contains no parameter of this plugin.";
+            return false;
+        }
+        return true;
     }
+
+    // The product's extras and the embedded resources, the extras checked by the product.
+    bool readSections (const juce::XmlElement& root, const Expectation& expectation, PresetData& data,
+                       juce::String& error)
+    {
+        data.extras = sectionTree (childNamed (root, "Extras"), "Extras");
+        data.resources = sectionTree (childNamed (root, "Resources"), "Resources");
+
+        if (!expectation.validateExtras)
+            return true;
+
+        juce::String extrasMessage;
+        if (expectation.validateExtras (data.extras, extrasMessage))
+            return true;
+
+        error = extrasMessage.isNotEmpty() ? extrasMessage : juce::String ("The preset's module state is invalid.");
+        return false;
+    }
+} // namespace
+
+bool readPreset (const juce::XmlElement& root, const Expectation& expectation, PresetData& out, juce::String& error)
+{
+    PresetData data;
+    if (!readHeader (root, expectation, data, error) || !readInfo (root, data, error) ||
+        !readParameters (root, expectation, data, error) || !readSections (root, expectation, data, error))
+        return false;
 
     out = std::move (data);
     return true;
