@@ -25,7 +25,7 @@ namespace
         juce::ValueTree tree (presetType);
         tree.setProperty (keyProperty, preset.key, nullptr);
         tree.setProperty (nameProperty, preset.name, nullptr);
-        tree.setProperty (kindProperty, preset.kind, nullptr);
+        tree.setProperty (kindProperty, static_cast<int> (preset.kind), nullptr);
         tree.setProperty (factoryIndexProperty, preset.factoryIndex, nullptr);
         tree.setProperty (fingerprintProperty, preset.extrasFingerprint, nullptr);
         juce::ValueTree baseline (baselineType);
@@ -41,7 +41,10 @@ namespace
         qrl::presets::CurrentPreset preset;
         preset.key = tree.getProperty (keyProperty).toString();
         preset.name = tree.getProperty (nameProperty).toString();
-        preset.kind = static_cast<int> (tree.getProperty (kindProperty, qrl::presets::PresetKind::factory));
+        preset.kind =
+            static_cast<int> (tree.getProperty (kindProperty)) == static_cast<int> (qrl::presets::PresetKind::user)
+                ? qrl::presets::PresetKind::user
+                : qrl::presets::PresetKind::factory;
         preset.factoryIndex = static_cast<int> (tree.getProperty (factoryIndexProperty, -1));
         preset.extrasFingerprint = tree.getProperty (fingerprintProperty).toString();
         const auto baseline = tree.getChildWithName (baselineType);

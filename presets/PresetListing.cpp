@@ -84,7 +84,7 @@ void PresetManager::rescan()
         entry.description = preset.description;
         entry.intendedUse = preset.intendedUse;
         entry.author = product.company;
-        entry.key = "factory:" + preset.name;
+        entry.key = PresetKey::factory (preset.name).toString();
         listed.push_back (std::move (entry));
     }
 
@@ -109,7 +109,7 @@ void PresetManager::rescan()
         entry.description = data.description;
         entry.intendedUse = data.intendedUse;
         entry.author = data.author;
-        entry.key = "user:" + file.getFileName();
+        entry.key = PresetKey::userFile (file).toString();
         users.push_back (std::move (entry));
     }
 

@@ -26,7 +26,7 @@ PresetManager::PresetManager (juce::AudioProcessor& processorToUse, juce::AudioP
         hooks.isPresetParameter = defaultPresetParameterPredicate();
 
     if (!factory.empty())
-        setCurrent ("factory:" + factory.front().name, PresetKind::factory, 0, factory.front().name);
+        setCurrent (PresetKey::factory (factory.front().name).toString(), PresetKind::factory, 0, factory.front().name);
 
     // Favourites are asked for before anything is listed; the full listing waits for first use.
     loadFavourites();
@@ -116,18 +116,8 @@ bool PresetManager::isCurrentUser() const
 void PresetManager::restoreCurrent (CurrentPreset preset)
 {
     // The kind and factory index follow from the key, as when the state is read.
-    if (preset.key.startsWith ("user:"))
-    {
-        preset.kind = PresetKind::user;
-        preset.factoryIndex = -1;
-    }
-    else if (preset.key.isNotEmpty())
-    {
-        preset.kind = PresetKind::factory;
-        preset.factoryIndex = factoryIndexOfName (preset.key.fromFirstOccurrenceOf ("factory:", false, false));
-        if (!preset.key.startsWith ("factory:") || preset.factoryIndex < 0)
-            preset = CurrentPreset();
-    }
+    if (preset.key.isNotEmpty() && !identify (preset))
+        preset = CurrentPreset();
 
     if (preset.kind == PresetKind::factory && preset.factoryIndex >= 0)
         program.store (preset.factoryIndex);
@@ -135,7 +125,18 @@ void PresetManager::restoreCurrent (CurrentPreset preset)
     writeToState();
 }
 
-void PresetManager::setCurrent (const juce::String& key, int kind, int factoryIndex, const juce::String& name)
+bool PresetManager::identify (CurrentPreset& preset) const
+{
+    const auto key = PresetKey::parse (preset.key);
+    if (!key.has_value())
+        return false;
+
+    preset.kind = key->kind();
+    preset.factoryIndex = key->isFactory() ? factoryIndexOfName (key->name()) : -1;
+    return !key->isFactory() || preset.factoryIndex >= 0;
+}
+
+void PresetManager::setCurrent (const juce::String& key, PresetKind kind, int factoryIndex, const juce::String& name)
 {
     CurrentPreset preset;
     preset.key = key;
@@ -228,7 +229,7 @@ PresetResult PresetManager::loadFactory (int index)
     for (auto* parameter : presetParameters (true))
         setParameter (*parameter, preset.valueFor (*parameter));
 
-    const auto key = "factory:" + preset.name;
+    const auto key = PresetKey::factory (preset.name).toString();
     setCurrent (key, PresetKind::factory, index, preset.name);
     captureBaseline();
     message = joinedLoadNotes();
@@ -315,19 +316,8 @@ void PresetManager::restoreFromState()
     {
         preset.key = key;
         preset.name = state.getProperty ("presetName").toString();
-
-        if (key.startsWith ("user:"))
-        {
-            preset.kind = PresetKind::user;
-            preset.factoryIndex = -1;
-        }
-        else
-        {
-            preset.kind = PresetKind::factory;
-            preset.factoryIndex = factoryIndexOfName (key.fromFirstOccurrenceOf ("factory:", false, false));
-            if (!key.startsWith ("factory:") || preset.factoryIndex < 0)
-                preset = CurrentPreset();
-        }
+        if (!identify (preset))
+            preset = CurrentPreset();
 
         const auto baseline = state.getChildWithName ("PresetBaseline");
         if (preset.key.isNotEmpty() && baseline.isValid())
@@ -347,7 +337,7 @@ void PresetManager::restoreFromState()
     }
     else if (juce::isPositiveAndBelow (storedProgram, factoryCount))
     {
-        preset.key = "factory:" + factory[static_cast<size_t> (storedProgram)].name;
+        preset.key = PresetKey::factory (factory[static_cast<size_t> (storedProgram)].name).toString();
         preset.name = factory[static_cast<size_t> (storedProgram)].name;
         preset.kind = PresetKind::factory;
         preset.factoryIndex = storedProgram;

@@ -95,7 +95,10 @@ private:
     void setNormalised (juce::RangedAudioParameter& parameter, float normalised) const;
     static float defaultRealValue (const juce::RangedAudioParameter& parameter);
 
-    void setCurrent (const juce::String& key, int kind, int factoryIndex, const juce::String& name);
+    void setCurrent (const juce::String& key, PresetKind kind, int factoryIndex, const juce::String& name);
+    // Sets the kind and factory index the preset's key names; false when it names no preset (a text in
+    // neither key form, or a factory row that no longer exists).
+    bool identify (CurrentPreset& preset) const;
     void storeCurrent (CurrentPreset preset);
     void captureBaseline();
     void rememberUnsavedEdits();

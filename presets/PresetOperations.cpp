@@ -33,7 +33,7 @@ namespace
         return "A user preset named \"" + name + "\" already exists.";
     }
 
-    PresetResult failure (int code, const juce::String& text) { return { code, text, {} }; }
+    PresetResult failure (PresetResult::Code code, const juce::String& text) { return { code, text, {} }; }
 
     const juce::String notListed ("The preset no longer exists.");
 } // namespace
@@ -129,9 +129,9 @@ PresetData PresetManager::stamped (PresetData data) const
 
 PresetResult PresetManager::load (const juce::String& key)
 {
-    if (key.startsWith ("factory:"))
+    if (const auto parsed = PresetKey::parse (key); parsed.has_value() && parsed->isFactory())
     {
-        const int index = factoryIndexOfName (key.substring (8));
+        const int index = factoryIndexOfName (parsed->name());
         if (index < 0)
             return failure (PresetResult::notFound, "That factory preset no longer exists.");
         return loadFactory (index);
@@ -163,7 +163,7 @@ PresetResult PresetManager::load (const juce::String& key)
     if (hooks.applyExtras)
         hooks.applyExtras (data.extras);
 
-    const auto newKey = "user:" + juce::File (entry.file).getFileName();
+    const auto newKey = PresetKey::userFile (juce::File (entry.file)).toString();
     setCurrent (newKey, PresetKind::user, -1, data.name);
     captureBaseline();
     message = joinedLoadNotes();
@@ -184,7 +184,7 @@ PresetResult PresetManager::saveTo (const PresetInfo& info, const juce::File& fi
         return failure (PresetResult::writeFailed, error);
 
     rescan();
-    const auto key = "user:" + file.getFileName();
+    const auto key = PresetKey::userFile (file).toString();
     setCurrent (key, PresetKind::user, -1, info.name);
     captureBaseline();
     unsavedEdits.reset();
@@ -264,7 +264,7 @@ PresetResult PresetManager::rename (const juce::String& key, const juce::String&
     if (!samePath (target, oldFile))
         oldFile.deleteFile();
 
-    const auto newKey = "user:" + target.getFileName();
+    const auto newKey = PresetKey::userFile (target).toString();
     if (isFavourite (key))
     {
         favouriteKeys.removeString (key);
@@ -336,7 +336,7 @@ PresetResult PresetManager::importPreset (const juce::File& file)
         return failure (PresetResult::writeFailed, error);
 
     rescan();
-    auto result = load ("user:" + target.getFileName());
+    auto result = load (PresetKey::userFile (target).toString());
     if (!result.succeeded())
         return result;
 

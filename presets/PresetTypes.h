@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/PresetKey.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -56,16 +58,10 @@ struct Hooks
 // The predicate used when a product gives none: every parameter except "bypass".
 std::function<bool (const juce::String&, bool)> defaultPresetParameterPredicate();
 
-struct PresetKind
-{
-    static constexpr int factory = 0;
-    static constexpr int user = 1;
-};
-
 // One listed preset.
 struct PresetEntry
 {
-    int kind = PresetKind::factory;
+    PresetKind kind = PresetKind::factory;
     int factoryIndex = -1;
     juce::String file; // full path of a user preset; empty for factory presets
     juce::String name;
@@ -73,7 +69,7 @@ struct PresetEntry
     juce::String description;
     juce::String intendedUse;
     juce::String author;
-    juce::String key; // "factory:<name>" or "user:<file name with extension>"
+    juce::String key; // PresetKey text
 };
 
 // Parameter ID -> normalised value (0 ... 1).
@@ -82,9 +78,9 @@ using NormalisedValues = std::map<juce::String, float>;
 // The preset the user is on.
 struct CurrentPreset
 {
-    juce::String key; // empty when there is no current preset
+    juce::String key; // PresetKey text; empty when there is no current preset
     juce::String name;
-    int kind = PresetKind::factory;
+    PresetKind kind = PresetKind::factory;
     int factoryIndex = -1;
     NormalisedValues baseline;
     juce::String extrasFingerprint;
@@ -111,14 +107,17 @@ struct PresetInfo
 // Outcome of a preset or file operation; the message is a complete sentence shown unchanged.
 struct PresetResult
 {
-    static constexpr int ok = 0;
-    static constexpr int invalid = 1;
-    static constexpr int nameTaken = 2;
-    static constexpr int readOnly = 3;
-    static constexpr int notFound = 4;
-    static constexpr int writeFailed = 5;
+    enum Code : int
+    {
+        ok = 0,
+        invalid = 1,
+        nameTaken = 2,
+        readOnly = 3,
+        notFound = 4,
+        writeFailed = 5
+    };
 
-    int code = ok;
+    Code code = ok;
     juce::String message;
     juce::String key;
 

@@ -58,7 +58,7 @@ std::unique_ptr<CindralProcessor> preparedProcessor (const juce::String& presetN
         return nullptr;
     }
 
-    const auto result = processor->presetManager()->load ("factory:" + presetName);
+    const auto result = processor->presetManager()->load (qrl::presets::PresetKey::factory (presetName).toString());
     if (result.code != qrl::presets::PresetResult::ok)
     {
         error = result.message;

@@ -391,7 +391,8 @@ TEST (PresetBrowser, OffersToRestoreUnsavedEdits)
 TEST (PresetBrowser, DetailsTextFallsBackForEmptyDescriptions)
 {
     using qrl::presets::PresetEntry;
-    const auto text = [] (int kind, const char* description, const char* use, const char* author)
+    using qrl::presets::PresetKind;
+    const auto text = [] (PresetKind kind, const char* description, const char* use, const char* author)
     {
         PresetEntry entry;
         entry.kind = kind;
@@ -400,11 +401,11 @@ TEST (PresetBrowser, DetailsTextFallsBackForEmptyDescriptions)
         entry.author = author;
         return qrl::tarn::presetDetailsText (entry).getText();
     };
-    EXPECT_EQ (text (0, "", "", "Tarnlight"), "Starting point with the default settings.");
-    EXPECT_EQ (text (1, "", "", "Me"), "Your preset.");
-    EXPECT_EQ (text (0, "Warm.", "Blues", "Tarnlight"), "Warm.\n\nUse: Blues\n");
-    EXPECT_EQ (text (0, "", "Blues", "Tarnlight"), "Use: Blues\n");
-    EXPECT_EQ (text (1, "Warm.", "", "Me"), "Warm.\n\nBy Me");
+    EXPECT_EQ (text (PresetKind::factory, "", "", "Tarnlight"), "Starting point with the default settings.");
+    EXPECT_EQ (text (PresetKind::user, "", "", "Me"), "Your preset.");
+    EXPECT_EQ (text (PresetKind::factory, "Warm.", "Blues", "Tarnlight"), "Warm.\n\nUse: Blues\n");
+    EXPECT_EQ (text (PresetKind::factory, "", "Blues", "Tarnlight"), "Use: Blues\n");
+    EXPECT_EQ (text (PresetKind::user, "Warm.", "", "Me"), "Warm.\n\nBy Me");
 }
 
 TEST (PresetBrowser, Pictures)
