@@ -35,13 +35,6 @@ namespace
         { 80.0, 400.0, 0.7, 2200.0 },  { 100.0, 700.0, 0.6, 2800.0 },
     };
 
-    enum Slot
-    {
-        bassSlot = 6,
-        midSlot = 7,
-        trebleSlot = 8,
-        presenceSlot = 13
-    };
 } // namespace
 
 void AmpModel::ChannelState::clear() noexcept
@@ -163,65 +156,59 @@ void AmpModel::designFilters (int model) noexcept
     {
         case glass:
             record.preGain = decibelsToGain (24.0f * g) * 1.2f;
-            d[0] = design::onePoleHighPass (rate, 60.0);
-            d[1] = design::highShelf (rate, 2500.0, 0.7071, (1.0 - double (g)) * 4.0);
-            d[9] = design::peaking (rate, 2200.0, 1.0, 2.5);
+            d[inputHighPass] = design::onePoleHighPass (rate, 60.0);
+            d[inputShape] = design::highShelf (rate, 2500.0, 0.7071, (1.0 - double (g)) * 4.0);
+            d[voicingPeak] = design::peaking (rate, 2200.0, 1.0, 2.5);
             break;
         case velvet:
             record.preGain = decibelsToGain (30.0f * g + 6.0f);
-            d[0] = design::onePoleHighPass (rate, 80.0);
-            d[1] = design::onePoleLowPass (rate, 7000.0);
-            d[2] = design::onePoleLowPass (rate, 5000.0);
-            d[9] = design::peaking (rate, 450.0, 0.8, 2.0);
+            d[inputHighPass] = design::onePoleHighPass (rate, 80.0);
+            d[inputShape] = design::onePoleLowPass (rate, 7000.0);
+            d[interstageA] = design::onePoleLowPass (rate, 5000.0);
+            d[voicingPeak] = design::peaking (rate, 450.0, 0.8, 2.0);
             break;
         case iron:
             record.preGain = decibelsToGain (42.0f * g + 12.0f);
-            d[0] = design::onePoleHighPass (rate, 100.0);
-            d[1] = design::peaking (rate, 1400.0, 0.7, 6.0);
-            d[2] = design::highPass (rate, 150.0, 0.7);
-            d[3] = design::onePoleLowPass (rate, 6500.0);
-            d[9] = design::peaking (rate, 2800.0, 1.2, 3.0);
-            d[10] = design::peaking (rate, 90.0, 1.0, 2.5);
+            d[inputHighPass] = design::onePoleHighPass (rate, 100.0);
+            d[inputShape] = design::peaking (rate, 1400.0, 0.7, 6.0);
+            d[interstageA] = design::highPass (rate, 150.0, 0.7);
+            d[interstageB] = design::onePoleLowPass (rate, 6500.0);
+            d[voicingPeak] = design::peaking (rate, 2800.0, 1.2, 3.0);
+            d[voicingB] = design::peaking (rate, 90.0, 1.0, 2.5);
             break;
         case voidModel:
             record.preGain = decibelsToGain (34.0f * g + 8.0f);
-            d[0] = design::onePoleHighPass (rate, 50.0);
-            d[1] = design::lowPass (rate, 2400.0, 0.7);
-            d[9] = design::peaking (rate, 210.0, 2.5, 5.0);
-            d[10] = design::peaking (rate, 1350.0, 3.0, 4.0);
-            d[12] = design::lowPass (rate, 4500.0, 0.6);
+            d[inputHighPass] = design::onePoleHighPass (rate, 50.0);
+            d[inputShape] = design::lowPass (rate, 2400.0, 0.7);
+            d[voicingPeak] = design::peaking (rate, 210.0, 2.5, 5.0);
+            d[voicingB] = design::peaking (rate, 1350.0, 3.0, 4.0);
+            d[outputLowPass] = design::lowPass (rate, 4500.0, 0.6);
             break;
         case titan:
         default:
             record.preGain = decibelsToGain (24.0f * g + 12.0f);
             record.secondGain = decibelsToGain (14.0f * g + 6.0f);
-            d[0] = design::highPass (rate, 120.0, 0.6);
-            d[1] = design::highShelf (rate, 1600.0, 0.7071, 3.5);
-            d[2] = design::onePoleHighPass (rate, 160.0);
-            d[3] = design::onePoleLowPass (rate, 9000.0);
-            d[4] = design::onePoleHighPass (rate, 230.0);
-            d[5] = design::onePoleLowPass (rate, 7000.0);
-            d[9] = design::peaking (rate, 330.0, 0.9, -3.0);
-            d[10] = design::peaking (rate, 1900.0, 1.1, 2.5);
-            d[11] = design::peaking (rate, 110.0, 0.7, 7.0);
-            d[12] = design::lowPass (rate, 7500.0, 0.7071);
+            d[inputHighPass] = design::highPass (rate, 120.0, 0.6);
+            d[inputShape] = design::highShelf (rate, 1600.0, 0.7071, 3.5);
+            d[interstageA] = design::onePoleHighPass (rate, 160.0);
+            d[interstageB] = design::onePoleLowPass (rate, 9000.0);
+            d[secondStageA] = design::onePoleHighPass (rate, 230.0);
+            d[secondStageB] = design::onePoleLowPass (rate, 7000.0);
+            d[voicingPeak] = design::peaking (rate, 330.0, 0.9, -3.0);
+            d[voicingB] = design::peaking (rate, 1900.0, 1.1, 2.5);
+            d[powerResonance] = design::peaking (rate, 110.0, 0.7, 7.0);
+            d[outputLowPass] = design::lowPass (rate, 7500.0, 0.7071);
             break;
     }
-    d[bassSlot] = design::lowShelf (rate, stack.bassHz, 0.7071, params.bass);
-    d[midSlot] = design::peaking (rate, stack.midHz, stack.midQ, params.mid);
-    d[trebleSlot] = design::highShelf (rate, stack.trebleHz, 0.7071, params.treble);
-    d[presenceSlot] = design::highShelf (rate, 3800.0, 0.7071, double (params.presence) * 9.0);
+    d[bassShelf] = design::lowShelf (rate, stack.bassHz, 0.7071, params.bass);
+    d[midPeak] = design::peaking (rate, stack.midHz, stack.midQ, params.mid);
+    d[trebleShelf] = design::highShelf (rate, stack.trebleHz, 0.7071, params.treble);
+    d[presenceShelf] = design::highShelf (rate, 3800.0, 0.7071, double (params.presence) * 9.0);
 
     record.levelCompensation =
         calibrating || table == nullptr ? 1.0f : calibration::lookup ((*table)[static_cast<size_t> (model)], g);
     record.powerDrive = decibelsToGain (24.0f * params.master - 12.0f);
     record.outputLevel = decibelsToGain (30.0f * (params.master - 0.5f));
-}
-
-const BiquadCoefficients& AmpModel::slotDesign (int slot) const noexcept
-{
-    return records[static_cast<size_t> (variants.current)]
-        .designs[static_cast<size_t> (std::clamp (slot, 0, numSlots - 1))];
 }
 
 double AmpModel::filterResponseDb (double frequency) const
@@ -237,40 +224,40 @@ float AmpModel::core (int model, ChannelState& s, float x, float powerDrive) noe
     const auto& record = records[static_cast<size_t> (model)];
     const float gain = record.preGain;
     auto& f = s.filters;
-    const auto tone = [&f] (float v) { return f[8].process (f[7].process (f[6].process (v))); };
+    const auto tone = [&f] (float v) { return f[trebleShelf].process (f[midPeak].process (f[bassShelf].process (v))); };
 
     switch (model)
     {
         case glass:
         {
-            const float a = f[1].process (f[0].process (x));
+            const float a = f[inputShape].process (f[inputHighPass].process (x));
             float b = std::tanh (0.9f * gain * a) / 0.9f;
             b = b + 0.04f * b * b;
-            const float z = f[13].process (f[9].process (tone (s.dc.process (b))));
+            const float z = f[presenceShelf].process (f[voicingPeak].process (tone (s.dc.process (b))));
             return shape::rootSaturate (z * powerDrive, 2.5f) / powerDrive;
         }
         case velvet:
         {
-            const float a = f[1].process (f[0].process (x)) * gain;
+            const float a = f[inputShape].process (f[inputHighPass].process (x)) * gain;
             const float e1 = s.first.process (a);
             float b = shape::asymmetricExp (a / (e1 * 0.8f + 1.0f) + 0.15f) - shape::asymmetricExp (0.15f);
-            b = std::tanh (1.5f * f[2].process (b)) / 1.5f;
-            const float z = f[13].process (f[9].process (tone (s.dc.process (b)))) * powerDrive;
+            b = std::tanh (1.5f * f[interstageA].process (b)) / 1.5f;
+            const float z = f[presenceShelf].process (f[voicingPeak].process (tone (s.dc.process (b)))) * powerDrive;
             const float e2 = s.second.process (z);
             return std::tanh (z / (e2 * 0.5f + 1.0f)) / powerDrive;
         }
         case iron:
         {
-            const float a = f[1].process (f[0].process (x)) * gain;
+            const float a = f[inputShape].process (f[inputHighPass].process (x)) * gain;
             const float b = a >= 0.0f ? shape::rootSaturate (a, 3.0f) : 0.8f * shape::rootSaturate (a / 0.8f, 3.0f);
-            const float c = 4.0f * f[3].process (f[2].process (b));
+            const float c = 4.0f * f[interstageB].process (f[interstageA].process (b));
             const float d = 0.5f * shape::rootSaturate (c, 4.0f);
-            const float z = f[13].process (f[9].process (tone (s.dc.process (d)))) * powerDrive;
-            return f[10].process (std::tanh (z) / powerDrive);
+            const float z = f[presenceShelf].process (f[voicingPeak].process (tone (s.dc.process (d)))) * powerDrive;
+            return f[voicingB].process (std::tanh (z) / powerDrive);
         }
         case voidModel:
         {
-            const float v0 = f[1].process (f[0].process (x));
+            const float v0 = f[inputShape].process (f[inputHighPass].process (x));
             const float e1 = s.first.process (v0 * gain);
             if (--s.updateCounter <= 0)
             {
@@ -295,22 +282,25 @@ float AmpModel::core (int model, ChannelState& s, float x, float powerDrive) noe
             s.lowValue += (y - s.lowValue) * s.lowAmount;
             const float u = std::tanh ((y - s.lowValue) * gain) * 0.7f +
                             std::sin (std::clamp (0.6f * gain * s.lowValue, -3.0f, 3.0f));
-            const float z =
-                f[13].process (f[12].process (tone (f[10].process (f[9].process (s.dc.process (u)))))) * powerDrive;
+            const float z = f[presenceShelf].process (f[outputLowPass].process (
+                                tone (f[voicingB].process (f[voicingPeak].process (s.dc.process (u)))))) *
+                            powerDrive;
             return std::tanh (z) / powerDrive;
         }
         case titan:
         default:
         {
-            const float a = f[1].process (f[0].process (x)) * gain;
+            const float a = f[inputShape].process (f[inputHighPass].process (x)) * gain;
             const float b = shape::asymmetricExp (a + 0.2f) - shape::asymmetricExp (0.2f);
-            const float c = f[3].process (f[2].process (b)) * record.secondGain;
+            const float c = f[interstageB].process (f[interstageA].process (b)) * record.secondGain;
             const float d = shape::rootSaturate (c, 2.5f);
-            const float e = 2.0f * f[5].process (f[4].process (d));
+            const float e = 2.0f * f[secondStageB].process (f[secondStageA].process (d));
             const float g = 0.6f * shape::rootSaturate (e, 3.0f);
-            const float z = f[13].process (f[10].process (f[9].process (tone (s.dc.process (g))))) * powerDrive;
+            const float z =
+                f[presenceShelf].process (f[voicingB].process (f[voicingPeak].process (tone (s.dc.process (g))))) *
+                powerDrive;
             const float w = z >= 0.0f ? std::tanh (z) : 0.92f * std::tanh (z / 0.92f);
-            return f[12].process (f[11].process (w / powerDrive));
+            return f[outputLowPass].process (f[powerResonance].process (w / powerDrive));
         }
     }
 }
@@ -356,56 +346,47 @@ void AmpModel::processBlock (float* const* data, int channels, int n, const floa
     }
     const bool stereo = channels == 2;
     if (current == glass)
-        stereo ? runGlass<2> (data, n, blend) : runGlassInPasses<1> (data, n, blend);
+        stereo ? runGlass<2> (data, n, blend) : runGlass<1> (data, n, blend);
     else if (current == iron)
-        stereo ? runIron<2> (data, n, blend) : runIronInPasses<1> (data, n, blend);
+        stereo ? runIron<2> (data, n, blend) : runIron<1> (data, n, blend);
     else
-        stereo ? runTitan<2> (data, n, blend) : runTitanInPasses<1> (data, n, blend);
+        stereo ? runTitan<2> (data, n, blend) : runTitan<1> (data, n, blend);
 }
 
 namespace
 {
-    // The working copies of a model's filters (the compiler keeps them in
-    // registers, since they cannot alias the data), loaded and stored as one.
-    template <int N, size_t... Slots>
-    struct Filters
+    // Working copies of a model's filters for N channels, loaded and stored as one.
+    template <int N>
+    struct SlotLanes
     {
-        std::array<lanes::BiquadLanes<N>, sizeof...(Slots)> f;
+        std::array<lanes::BiquadLanes<N>, AmpModel::numSlots> f;
 
         template <typename States>
-        explicit Filters (States& s) noexcept
-            : f{ lanes::BiquadLanes<N>::load (slotOf (s, Slots))... }
+        explicit SlotLanes (States& s) noexcept
         {
+            for (size_t k = 0; k < f.size(); ++k)
+                f[k] = lanes::BiquadLanes<N>::load (lanes::slotOf (s, k));
         }
 
         template <typename States>
         void store (States& s) const noexcept
         {
-            size_t k = 0;
-            ((f[k++].store (slotOf (s, Slots))), ...);
+            for (size_t k = 0; k < f.size(); ++k)
+                f[k].store (lanes::slotOf (s, k));
         }
 
-        // The filter in slot `slot`.
-        template <size_t slot>
-        lanes::BiquadLanes<N>& at() noexcept
-        {
-            constexpr size_t slots[] = { Slots... };
-            size_t k = 0;
-            while (slots[k] != slot)
-                ++k;
-            return f[k];
-        }
+        lanes::BiquadLanes<N>& operator[] (AmpModel::Slot slot) noexcept { return f[slot]; }
     };
 } // namespace
 
-// Mono runs the same arithmetic as passes over the block in which each pair
-// of neighbouring sections shares one register (lanes::cascade), shortening
-// the chain of dependent operations; stereo keeps the sections in one loop,
-// its two channels already filling the lanes.
+// Each model runs as passes over the block: the filters between two shaping
+// functions as one skewed chain (lanes::chain), the glue arithmetic at its
+// ends, and the shaping functions over whole arrays. The arithmetic is that
+// of core(). A shaper that keeps the sign of its argument and is scaled on
+// its negative half has that scaling chosen after the array call by the sign
+// of the result.
 
-// "Glass" as in core(), in passes: the input filters, the preamp tanh over
-// the block, the filter network up to the power amp, its saturator over the
-// block, then output gain and the stage blend.
+// "Glass": input filters, preamp tanh, the network up to the power amp, its saturator.
 template <int N>
 void AmpModel::runGlass (float* const* data, int n, const float* blend) noexcept
 {
@@ -413,37 +394,33 @@ void AmpModel::runGlass (float* const* data, int n, const float* blend) noexcept
     using T = typename Lanes<N>::T;
     auto& s = states[glass];
     const float gain = records[glass].preGain;
-    Filters<N, 0, 1, 6, 7, 8, 9, 13> f (s);
-    auto& f0 = f.template at<0>();
-    auto& f1 = f.template at<1>();
-    auto& f6 = f.template at<6>();
-    auto& f7 = f.template at<7>();
-    auto& f8 = f.template at<8>();
-    auto& f9 = f.template at<9>();
-    auto& f13 = f.template at<13>();
+    SlotLanes<N> f (s);
     auto dc = DcLanes<N>::load (dcOf (s));
     float* v = shaped.data();
-    for (int i = 0; i < n; ++i)
-        put<N> (v, i, 0.9f * gain * f1.process (f0.process (read<N> (data, i))));
+    const float* powerDrive = blockDrive.data();
+
+    chain<N> (
+        n, [data] (int i) { return read<N> (data, i); }, [v, gain] (int i, T a) { put<N> (v, i, 0.9f * gain * a); },
+        f[inputHighPass], f[inputShape]);
     fastmath::tanh (v, v, N * n);
-    for (int i = 0; i < n; ++i)
-    {
-        T b = get<N> (v, i) / 0.9f;
-        b = b + 0.04f * b * b;
-        const T z = f13.process (f9.process (f8.process (f7.process (f6.process (dc.process (b))))));
-        put<N> (v, i, z * blockDrive[static_cast<size_t> (i)]);
-    }
+    chain<N> (
+        n,
+        [v, &dc] (int i)
+        {
+            T b = get<N> (v, i) / 0.9f;
+            b = b + 0.04f * b * b;
+            return dc.process (b);
+        },
+        [v, powerDrive] (int i, T z) { put<N> (v, i, z * powerDrive[i]); }, f[bassShelf], f[midPeak], f[trebleShelf],
+        f[voicingPeak], f[presenceShelf]);
     fastmath::rootSaturate25 (v, v, N * n);
     for (int i = 0; i < n; ++i)
-        put<N> (v, i, get<N> (v, i) / blockDrive[static_cast<size_t> (i)]);
-    finish<N> (data, v, n, blend);
+        finish<N> (data, i, get<N> (v, i) / powerDrive[i], blend);
     f.store (s);
     dc.store (dcOf (s));
 }
 
-// "Iron" as in core(), in passes around its three saturators. Each keeps the
-// sign of its argument, so the negative half's scaling is chosen after the
-// array call by the sign of the result.
+// "Iron": three saturators, the power amp's tanh and the low resonance after it.
 template <int N>
 void AmpModel::runIron (float* const* data, int n, const float* blend) noexcept
 {
@@ -451,50 +428,42 @@ void AmpModel::runIron (float* const* data, int n, const float* blend) noexcept
     using T = typename Lanes<N>::T;
     auto& s = states[iron];
     const float gain = records[iron].preGain;
-    Filters<N, 0, 1, 2, 3, 6, 7, 8, 9, 10, 13> f (s);
-    auto& f0 = f.template at<0>();
-    auto& f1 = f.template at<1>();
-    auto& f2 = f.template at<2>();
-    auto& f3 = f.template at<3>();
-    auto& f6 = f.template at<6>();
-    auto& f7 = f.template at<7>();
-    auto& f8 = f.template at<8>();
-    auto& f9 = f.template at<9>();
-    auto& f10 = f.template at<10>();
-    auto& f13 = f.template at<13>();
+    SlotLanes<N> f (s);
     auto dc = DcLanes<N>::load (dcOf (s));
     float* v = shaped.data();
-    for (int i = 0; i < n; ++i)
-    {
-        const T a = f1.process (f0.process (read<N> (data, i))) * gain;
-        put<N> (v, i, select (a >= T{}, a, a / 0.8f));
-    }
+    const float* powerDrive = blockDrive.data();
+
+    chain<N> (
+        n, [data] (int i) { return read<N> (data, i); },
+        [v, gain] (int i, T y)
+        {
+            const T a = y * gain;
+            put<N> (v, i, select (a >= T{}, a, a / 0.8f));
+        },
+        f[inputHighPass], f[inputShape]);
     fastmath::rootSaturate (v, v, N * n, 3.0f);
-    for (int i = 0; i < n; ++i)
-    {
-        const T r = get<N> (v, i);
-        const T b = select (r >= T{}, r, 0.8f * r);
-        put<N> (v, i, 4.0f * f3.process (f2.process (b)));
-    }
+    chain<N> (
+        n,
+        [v] (int i)
+        {
+            const T r = get<N> (v, i);
+            return select (r >= T{}, r, 0.8f * r);
+        },
+        [v] (int i, T y) { put<N> (v, i, 4.0f * y); }, f[interstageA], f[interstageB]);
     fastmath::rootSaturate (v, v, N * n, 4.0f);
-    for (int i = 0; i < n; ++i)
-    {
-        const T d = 0.5f * get<N> (v, i);
-        put<N> (v, i,
-                f13.process (f9.process (f8.process (f7.process (f6.process (dc.process (d)))))) *
-                    blockDrive[static_cast<size_t> (i)]);
-    }
+    chain<N> (
+        n, [v, &dc] (int i) { return dc.process (0.5f * get<N> (v, i)); },
+        [v, powerDrive] (int i, T z) { put<N> (v, i, z * powerDrive[i]); }, f[bassShelf], f[midPeak], f[trebleShelf],
+        f[voicingPeak], f[presenceShelf]);
     fastmath::tanh (v, v, N * n);
-    for (int i = 0; i < n; ++i)
-        put<N> (v, i, f10.process (get<N> (v, i) / blockDrive[static_cast<size_t> (i)]));
-    finish<N> (data, v, n, blend);
+    chain<N> (
+        n, [v, powerDrive] (int i) { return get<N> (v, i) / powerDrive[i]; },
+        [this, data, blend] (int i, T y) { finish<N> (data, i, y, blend); }, f[voicingB]);
     f.store (s);
     dc.store (dcOf (s));
 }
 
-// "Titan" as in core(), in passes around its four shaping functions. The
-// power amp's tanh keeps the sign of its argument, so its negative half's
-// scaling is chosen after the array call by the sign of the result.
+// "Titan": four shaping functions, the power amp's tanh and the filters after it.
 template <int N>
 void AmpModel::runTitan (float* const* data, int n, const float* blend) noexcept
 {
@@ -505,221 +474,51 @@ void AmpModel::runTitan (float* const* data, int n, const float* blend) noexcept
     const float gain = record.preGain;
     const float secondGain = record.secondGain;
     const float offset = shape::asymmetricExp (0.2f);
-    Filters<N, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13> f (s);
-    auto& f0 = f.template at<0>();
-    auto& f1 = f.template at<1>();
-    auto& f2 = f.template at<2>();
-    auto& f3 = f.template at<3>();
-    auto& f4 = f.template at<4>();
-    auto& f5 = f.template at<5>();
-    auto& f6 = f.template at<6>();
-    auto& f7 = f.template at<7>();
-    auto& f8 = f.template at<8>();
-    auto& f9 = f.template at<9>();
-    auto& f10 = f.template at<10>();
-    auto& f11 = f.template at<11>();
-    auto& f12 = f.template at<12>();
-    auto& f13 = f.template at<13>();
+    SlotLanes<N> f (s);
     auto dc = DcLanes<N>::load (dcOf (s));
     float* v = shaped.data();
-    for (int i = 0; i < n; ++i)
-        put<N> (v, i, f1.process (f0.process (read<N> (data, i))) * gain + 0.2f);
+    const float* powerDrive = blockDrive.data();
+
+    chain<N> (
+        n, [data] (int i) { return read<N> (data, i); }, [v, gain] (int i, T y) { put<N> (v, i, y * gain + 0.2f); },
+        f[inputHighPass], f[inputShape]);
     fastmath::asymmetricExp (v, v, N * n);
-    for (int i = 0; i < n; ++i)
-        put<N> (v, i, f3.process (f2.process (get<N> (v, i) - offset)) * secondGain);
+    chain<N> (
+        n, [v, offset] (int i) { return get<N> (v, i) - offset; },
+        [v, secondGain] (int i, T y) { put<N> (v, i, y * secondGain); }, f[interstageA], f[interstageB]);
     fastmath::rootSaturate25 (v, v, N * n);
-    for (int i = 0; i < n; ++i)
-        put<N> (v, i, 2.0f * f5.process (f4.process (get<N> (v, i))));
+    chain<N> (
+        n, [v] (int i) { return get<N> (v, i); }, [v] (int i, T y) { put<N> (v, i, 2.0f * y); }, f[secondStageA],
+        f[secondStageB]);
     fastmath::rootSaturate (v, v, N * n, 3.0f);
-    for (int i = 0; i < n; ++i)
-    {
-        const T g = 0.6f * get<N> (v, i);
-        const T z = f13.process (f10.process (f9.process (f8.process (f7.process (f6.process (dc.process (g))))))) *
-                    blockDrive[static_cast<size_t> (i)];
-        put<N> (v, i, select (z >= T{}, z, z / 0.92f));
-    }
+    chain<N> (
+        n, [v, &dc] (int i) { return dc.process (0.6f * get<N> (v, i)); },
+        [v, powerDrive] (int i, T y)
+        {
+            const T z = y * powerDrive[i];
+            put<N> (v, i, select (z >= T{}, z, z / 0.92f));
+        },
+        f[bassShelf], f[midPeak], f[trebleShelf], f[voicingPeak], f[voicingB], f[presenceShelf]);
     fastmath::tanh (v, v, N * n);
-    for (int i = 0; i < n; ++i)
-    {
-        const T t = get<N> (v, i);
-        const T w = select (t >= T{}, t, 0.92f * t);
-        put<N> (v, i, f12.process (f11.process (w / blockDrive[static_cast<size_t> (i)])));
-    }
-    finish<N> (data, v, n, blend);
+    chain<N> (
+        n,
+        [v, powerDrive] (int i)
+        {
+            const T t = get<N> (v, i);
+            const T w = select (t >= T{}, t, 0.92f * t);
+            return w / powerDrive[i];
+        },
+        [this, data, blend] (int i, T y) { finish<N> (data, i, y, blend); }, f[powerResonance], f[outputLowPass]);
     f.store (s);
     dc.store (dcOf (s));
 }
 
-template <int N>
-void AmpModel::runGlassInPasses (float* const* data, int n, const float* blend) noexcept
+template <int N, typename T>
+void AmpModel::finish (float* const* data, int i, T powerAmp, const float* blend) const noexcept
 {
     using namespace lanes;
-    using T = typename Lanes<N>::T;
-    auto& s = states[glass];
-    const float gain = records[glass].preGain;
-    Filters<N, 0, 1, 6, 7, 8, 9, 13> f (s);
-    auto& f0 = f.template at<0>();
-    auto& f1 = f.template at<1>();
-    auto& f6 = f.template at<6>();
-    auto& f7 = f.template at<7>();
-    auto& f8 = f.template at<8>();
-    auto& f9 = f.template at<9>();
-    auto& f13 = f.template at<13>();
-    auto dc = DcLanes<N>::load (dcOf (s));
-    float* v = shaped.data();
-    // Pairs of sections run as passes over the block (two lanes of one register in mono).
-    for (int i = 0; i < n; ++i)
-        put<N> (v, i, read<N> (data, i));
-    cascade (f0, f1, v, n);
-    for (int i = 0; i < n; ++i)
-        put<N> (v, i, 0.9f * gain * get<N> (v, i));
-    fastmath::tanh (v, v, N * n);
-    for (int i = 0; i < n; ++i)
-    {
-        T b = get<N> (v, i) / 0.9f;
-        b = b + 0.04f * b * b;
-        put<N> (v, i, f6.process (dc.process (b)));
-    }
-    cascade (f7, f8, v, n);
-    cascade (f9, f13, v, n);
-    for (int i = 0; i < n; ++i)
-        put<N> (v, i, get<N> (v, i) * blockDrive[static_cast<size_t> (i)]);
-    fastmath::rootSaturate25 (v, v, N * n);
-    for (int i = 0; i < n; ++i)
-        put<N> (v, i, get<N> (v, i) / blockDrive[static_cast<size_t> (i)]);
-    finish<N> (data, v, n, blend);
-    f.store (s);
-    dc.store (dcOf (s));
-}
-
-template <int N>
-void AmpModel::runIronInPasses (float* const* data, int n, const float* blend) noexcept
-{
-    using namespace lanes;
-    using T = typename Lanes<N>::T;
-    auto& s = states[iron];
-    const float gain = records[iron].preGain;
-    Filters<N, 0, 1, 2, 3, 6, 7, 8, 9, 10, 13> f (s);
-    auto& f0 = f.template at<0>();
-    auto& f1 = f.template at<1>();
-    auto& f2 = f.template at<2>();
-    auto& f3 = f.template at<3>();
-    auto& f6 = f.template at<6>();
-    auto& f7 = f.template at<7>();
-    auto& f8 = f.template at<8>();
-    auto& f9 = f.template at<9>();
-    auto& f10 = f.template at<10>();
-    auto& f13 = f.template at<13>();
-    auto dc = DcLanes<N>::load (dcOf (s));
-    float* v = shaped.data();
-    for (int i = 0; i < n; ++i)
-        put<N> (v, i, read<N> (data, i));
-    cascade (f0, f1, v, n);
-    for (int i = 0; i < n; ++i)
-    {
-        const T a = get<N> (v, i) * gain;
-        put<N> (v, i, select (a >= T{}, a, a / 0.8f));
-    }
-    fastmath::rootSaturate (v, v, N * n, 3.0f);
-    for (int i = 0; i < n; ++i)
-    {
-        const T r = get<N> (v, i);
-        put<N> (v, i, select (r >= T{}, r, 0.8f * r));
-    }
-    cascade (f2, f3, v, n);
-    for (int i = 0; i < n; ++i)
-        put<N> (v, i, 4.0f * get<N> (v, i));
-    fastmath::rootSaturate (v, v, N * n, 4.0f);
-    for (int i = 0; i < n; ++i)
-        put<N> (v, i, f6.process (dc.process (0.5f * get<N> (v, i))));
-    cascade (f7, f8, v, n);
-    cascade (f9, f13, v, n);
-    for (int i = 0; i < n; ++i)
-        put<N> (v, i, get<N> (v, i) * blockDrive[static_cast<size_t> (i)]);
-    fastmath::tanh (v, v, N * n);
-    for (int i = 0; i < n; ++i)
-        put<N> (v, i, f10.process (get<N> (v, i) / blockDrive[static_cast<size_t> (i)]));
-    finish<N> (data, v, n, blend);
-    f.store (s);
-    dc.store (dcOf (s));
-}
-
-template <int N>
-void AmpModel::runTitanInPasses (float* const* data, int n, const float* blend) noexcept
-{
-    using namespace lanes;
-    using T = typename Lanes<N>::T;
-    auto& s = states[titan];
-    const auto& record = records[titan];
-    const float gain = record.preGain;
-    const float secondGain = record.secondGain;
-    const float offset = shape::asymmetricExp (0.2f);
-    Filters<N, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13> f (s);
-    auto& f0 = f.template at<0>();
-    auto& f1 = f.template at<1>();
-    auto& f2 = f.template at<2>();
-    auto& f3 = f.template at<3>();
-    auto& f4 = f.template at<4>();
-    auto& f5 = f.template at<5>();
-    auto& f6 = f.template at<6>();
-    auto& f7 = f.template at<7>();
-    auto& f8 = f.template at<8>();
-    auto& f9 = f.template at<9>();
-    auto& f10 = f.template at<10>();
-    auto& f11 = f.template at<11>();
-    auto& f12 = f.template at<12>();
-    auto& f13 = f.template at<13>();
-    auto dc = DcLanes<N>::load (dcOf (s));
-    float* v = shaped.data();
-    for (int i = 0; i < n; ++i)
-        put<N> (v, i, read<N> (data, i));
-    cascade (f0, f1, v, n);
-    for (int i = 0; i < n; ++i)
-        put<N> (v, i, get<N> (v, i) * gain + 0.2f);
-    fastmath::asymmetricExp (v, v, N * n);
-    for (int i = 0; i < n; ++i)
-        put<N> (v, i, get<N> (v, i) - offset);
-    cascade (f2, f3, v, n);
-    for (int i = 0; i < n; ++i)
-        put<N> (v, i, get<N> (v, i) * secondGain);
-    fastmath::rootSaturate25 (v, v, N * n);
-    cascade (f4, f5, v, n);
-    for (int i = 0; i < n; ++i)
-        put<N> (v, i, 2.0f * get<N> (v, i));
-    fastmath::rootSaturate (v, v, N * n, 3.0f);
-    for (int i = 0; i < n; ++i)
-        put<N> (v, i, dc.process (0.6f * get<N> (v, i)));
-    cascade (f6, f7, v, n);
-    cascade (f8, f9, v, n);
-    cascade (f10, f13, v, n);
-    for (int i = 0; i < n; ++i)
-    {
-        const T z = get<N> (v, i) * blockDrive[static_cast<size_t> (i)];
-        put<N> (v, i, select (z >= T{}, z, z / 0.92f));
-    }
-    fastmath::tanh (v, v, N * n);
-    for (int i = 0; i < n; ++i)
-    {
-        const T t = get<N> (v, i);
-        const T w = select (t >= T{}, t, 0.92f * t);
-        put<N> (v, i, w / blockDrive[static_cast<size_t> (i)]);
-    }
-    cascade (f11, f12, v, n);
-    finish<N> (data, v, n, blend);
-    f.store (s);
-    dc.store (dcOf (s));
-}
-
-template <int N>
-void AmpModel::finish (float* const* data, const float* powerAmp, int n, const float* blend) const noexcept
-{
-    using namespace lanes;
-    using T = typename Lanes<N>::T;
-    for (int i = 0; i < n; ++i)
-    {
-        const T x = read<N> (data, i);
-        const T y = get<N> (powerAmp, i) * blockGain[static_cast<size_t> (i)];
-        write<N> (data, i, x + (y - x) * blend[i]);
-    }
+    const auto x = read<N> (data, i);
+    const auto y = powerAmp * blockGain[static_cast<size_t> (i)];
+    write<N> (data, i, x + (y - x) * blend[i]);
 }
 } // namespace cindral::dsp

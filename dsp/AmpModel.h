@@ -6,6 +6,7 @@
 #include "dsp/StageBlend.h"
 
 #include <array>
+#include <cstddef>
 
 namespace cindral::dsp
 {
@@ -27,6 +28,26 @@ public:
         iron,
         voidModel,
         titan
+    };
+
+    // The filter slots of every model's network, in the order of the signal
+    // where a model uses them; a slot a model leaves out stays the identity.
+    enum Slot : size_t
+    {
+        inputHighPass = 0,
+        inputShape,
+        interstageA,
+        interstageB,
+        secondStageA,
+        secondStageB,
+        bassShelf,
+        midPeak,
+        trebleShelf,
+        voicingPeak,
+        voicingB,
+        powerResonance,
+        outputLowPass,
+        presenceShelf
     };
 
     // One chunk's settings: gain, presence and master in 0..1; bass, mid and treble in dB.
@@ -79,7 +100,10 @@ public:
 
     // The current model's filter design in a slot (identity where the model
     // has none), as of the last update.
-    const BiquadCoefficients& slotDesign (int slot) const noexcept;
+    const BiquadCoefficients& slotDesign (Slot slot) const noexcept
+    {
+        return records[static_cast<size_t> (variants.current)].designs[slot];
+    }
 
     // Small-signal response of the current model's filter network in dB at f:
     // the sum of every slot's magnitude, as the amplifier response display
@@ -117,23 +141,16 @@ private:
     void design (int model) noexcept;
     void designFilters (int model) noexcept;
     float core (int model, ChannelState& state, float x, float powerDrive) noexcept;
-    // The array paths of "Glass", "Iron" and "Titan": stereo in one pass (N = 2).
+    // The array paths of "Glass", "Iron" and "Titan" over N = 1 or 2 channels in one pass.
     template <int N>
     void runGlass (float* const* data, int n, const float* blend) noexcept;
     template <int N>
     void runIron (float* const* data, int n, const float* blend) noexcept;
     template <int N>
     void runTitan (float* const* data, int n, const float* blend) noexcept;
-    // Mono: the same with neighbouring filter sections paired in one register.
-    template <int N>
-    void runGlassInPasses (float* const* data, int n, const float* blend) noexcept;
-    template <int N>
-    void runIronInPasses (float* const* data, int n, const float* blend) noexcept;
-    template <int N>
-    void runTitanInPasses (float* const* data, int n, const float* blend) noexcept;
-    // Output gain and the stage blend over the block, from the power amp's output divided by its drive.
-    template <int N>
-    void finish (float* const* data, const float* powerAmp, int n, const float* blend) const noexcept;
+    // Output gain and the stage blend for sample i, from the power amp's output divided by its drive.
+    template <int N, typename T>
+    void finish (float* const* data, int i, T powerAmp, const float* blend) const noexcept;
 
     double sampleRate = 48000.0;
     bool calibrating = false;

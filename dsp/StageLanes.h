@@ -4,6 +4,7 @@
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/Smoothers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -214,78 +215,177 @@ struct EnvelopeLanes
 
 namespace cindral::dsp::lanes
 {
-// Two cascaded sections of one channel as two lanes of one register: lane 0
-// runs the first section on sample i while lane 1 runs the second on the
-// first's output for sample i - 1. Each lane does its section's scalar
-// arithmetic, so the result is that of the two sections one after the other.
-struct SkewedPair
+// Lane c of a channel value.
+inline float laneOf (float v, int) noexcept { return v; }
+inline float laneOf (Pair v, int c) noexcept { return v[c]; }
+inline void setLane (float& v, int, float x) noexcept { v = x; }
+inline void setLane (Pair& v, int c, float x) noexcept { v[c] = x; }
+
+// K cascaded sections of N channels, skewed across the lanes of registers:
+// lanes k * N .. k * N + N - 1 run section k on sample t - k while section
+// k + 1 takes what section k gave one step earlier. Each lane does its
+// section's scalar arithmetic, so the result is that of the sections one
+// after the other, bit for bit, while the chain of dependent operations per
+// sample is that of one section instead of K, and no lane idles.
+template <int N, int K>
+class Skewed
 {
-    Pair b0, b1, b2, a1, a2, s1, s2;
+public:
+    static constexpr size_t registers = (N * K + 3) / 4;
 
-    static SkewedPair load (const BiquadLanes<1>& first, const BiquadLanes<1>& second) noexcept
+    template <typename... Sections>
+    explicit Skewed (Sections&... sections) noexcept
     {
-        return { Pair{ first.b0, second.b0, 0.0f, 0.0f }, Pair{ first.b1, second.b1, 0.0f, 0.0f },
-                 Pair{ first.b2, second.b2, 0.0f, 0.0f }, Pair{ first.a1, second.a1, 0.0f, 0.0f },
-                 Pair{ first.a2, second.a2, 0.0f, 0.0f }, Pair{ first.s1, second.s1, 0.0f, 0.0f },
-                 Pair{ first.s2, second.s2, 0.0f, 0.0f } };
-    }
-
-    void store (BiquadLanes<1>& first, BiquadLanes<1>& second) const noexcept
-    {
-        first.s1 = s1[0];
-        first.s2 = s2[0];
-        second.s1 = s1[1];
-        second.s2 = s2[1];
-    }
-
-    inline Pair step (Pair x) noexcept
-    {
-        const Pair y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        return y;
-    }
-
-    // A step in which only the lanes of `active` take their input.
-    inline Pair stepOnly (Pair x, PairMask active) noexcept
-    {
-        const Pair y = b0 * x + s1;
-        const Pair next1 = b1 * x - a1 * y + s2;
-        const Pair next2 = b2 * x - a2 * y;
-        s1 = active ? next1 : s1;
-        s2 = active ? next2 : s2;
-        return y;
-    }
-
-    // x[i] = second (first (x[i])) in place, n >= 1.
-    void run (float* x, int n) noexcept
-    {
-        // The first step feeds the first section only, the last the second only.
-        Pair y = stepOnly (Pair{ x[0], 0.0f, 0.0f, 0.0f }, PairMask{ -1, 0, 0, 0 });
-        for (int i = 1; i < n; ++i)
+        static_assert (sizeof...(Sections) == K);
+        float values[7][4 * registers] = {};
+        int k = 0;
+        ((loadSection (values, k++, sections)), ...);
+        for (size_t r = 0; r < registers; ++r)
         {
-            y = step (Pair{ x[i], y[0], 0.0f, 0.0f });
-            x[i - 1] = y[1];
+            b0[r] = pairAt (values[0], r);
+            b1[r] = pairAt (values[1], r);
+            b2[r] = pairAt (values[2], r);
+            a1[r] = pairAt (values[3], r);
+            a2[r] = pairAt (values[4], r);
+            s1[r] = pairAt (values[5], r);
+            s2[r] = pairAt (values[6], r);
+            for (size_t lane = 0; lane < 4; ++lane)
+                section[r][lane] = static_cast<int> ((4 * r + lane) / N);
         }
-        y = stepOnly (Pair{ 0.0f, y[0], 0.0f, 0.0f }, PairMask{ 0, -1, 0, 0 });
-        x[n - 1] = y[1];
     }
+
+    template <typename... Sections>
+    void store (Sections&... sections) const noexcept
+    {
+        int k = 0;
+        ((storeSection (k++, sections)), ...);
+    }
+
+    // y = output (i, last section (... first section (input (i)))) for i in
+    // 0 .. n - 1. Inputs are asked for in order, and output i comes no
+    // earlier than input i was asked for, so both may use one array in place.
+    template <typename Input, typename Output>
+    void run (int n, Input&& input, Output&& output) noexcept
+    {
+        const int steps = n + K - 1;
+        int t = 0;
+        for (; t < std::min (K - 1, steps); ++t)
+            stepAt<true> (t, n, input, output);
+        for (; t < n; ++t)
+            stepAt<false> (t, n, input, output);
+        for (; t < steps; ++t)
+            stepAt<true> (t, n, input, output);
+    }
+
+private:
+    using T = typename Lanes<N>::T;
+    static constexpr int lastLane = ((K - 1) * N) % 4;
+
+    static Pair pairAt (const float* values, size_t r) noexcept
+    {
+        Pair p;
+        std::memcpy (&p, values + 4 * r, sizeof (p));
+        return p;
+    }
+
+    void loadSection (float (&values)[7][4 * registers], int k, const BiquadLanes<N>& s) const noexcept
+    {
+        for (int c = 0; c < N; ++c)
+        {
+            const auto lane = static_cast<size_t> (k * N + c);
+            values[0][lane] = laneOf (s.b0, 0);
+            values[1][lane] = laneOf (s.b1, 0);
+            values[2][lane] = laneOf (s.b2, 0);
+            values[3][lane] = laneOf (s.a1, 0);
+            values[4][lane] = laneOf (s.a2, 0);
+            values[5][lane] = laneOf (s.s1, c);
+            values[6][lane] = laneOf (s.s2, c);
+        }
+    }
+
+    void storeSection (int k, BiquadLanes<N>& s) const noexcept
+    {
+        for (int c = 0; c < N; ++c)
+        {
+            const auto lane = static_cast<size_t> (k * N + c);
+            setLane (s.s1, c, s1[lane / 4][lane % 4]);
+            setLane (s.s2, c, s2[lane / 4][lane % 4]);
+        }
+    }
+
+    // The register's lanes moved up by one section: the N lanes below come from the register under it.
+    static Pair shiftIn (Pair below, Pair here) noexcept
+    {
+        if constexpr (N == 1)
+            return __builtin_shuffle (below, here, PairMask{ 3, 4, 5, 6 });
+        else
+            return __builtin_shuffle (below, here, PairMask{ 2, 3, 4, 5 });
+    }
+
+    static Pair topLanes (T x) noexcept
+    {
+        if constexpr (N == 1)
+            return Pair{} + x;
+        else
+            return __builtin_shuffle (x, PairMask{ 0, 1, 0, 1 });
+    }
+
+    T last() const noexcept
+    {
+        if constexpr (N == 1)
+            return y[registers - 1][lastLane];
+        else
+            return T{ y[registers - 1][lastLane], y[registers - 1][lastLane + 1], 0.0f, 0.0f };
+    }
+
+    // Only the lanes whose section has a sample at step t move their state
+    // (the first K - 1 and last K - 1 steps).
+    template <bool masked, typename Input, typename Output>
+    inline void stepAt (int t, int n, Input& input, Output& output) noexcept
+    {
+        const Pair x = masked && t >= n ? Pair{} : topLanes (input (t));
+        Pair in[registers];
+        in[0] = shiftIn (x, y[0]);
+        for (size_t r = 1; r < registers; ++r)
+            in[r] = shiftIn (y[r - 1], y[r]);
+        for (size_t r = 0; r < registers; ++r)
+        {
+            const Pair out = b0[r] * in[r] + s1[r];
+            const Pair next1 = b1[r] * in[r] - a1[r] * out + s2[r];
+            const Pair next2 = b2[r] * in[r] - a2[r] * out;
+            if constexpr (masked)
+            {
+                const PairMask position = PairMask{} + t - section[r];
+                const PairMask active = position >= 0 && position < n;
+                s1[r] = active ? next1 : s1[r];
+                s2[r] = active ? next2 : s2[r];
+            }
+            else
+            {
+                s1[r] = next1;
+                s2[r] = next2;
+            }
+            y[r] = out;
+        }
+        if (t >= K - 1)
+            output (t - (K - 1), last());
+    }
+
+    Pair b0[registers], b1[registers], b2[registers], a1[registers], a2[registers];
+    Pair s1[registers], s2[registers];
+    Pair y[registers] = {};
+    PairMask section[registers];
 };
 
-// v = second (first (v)) over n samples of N interleaved channels.
-template <int N>
-inline void cascade (BiquadLanes<N>& first, BiquadLanes<N>& second, float* v, int n) noexcept
+// output (i, sections... (input (i))) for i in 0 .. n - 1 (see Skewed::run),
+// the sections' states moved on.
+template <int N, typename Input, typename Output, typename... Sections>
+inline void chain (int n, Input&& input, Output&& output, Sections&... sections) noexcept
 {
     if (n <= 0)
         return;
-    if constexpr (N == 1)
-    {
-        auto pair = SkewedPair::load (first, second);
-        pair.run (v, n);
-        pair.store (first, second);
-    }
-    else
-        for (int i = 0; i < n; ++i)
-            put<N> (v, i, second.process (first.process (get<N> (v, i))));
+    Skewed<N, static_cast<int> (sizeof...(Sections))> skewed (sections...);
+    skewed.run (n, input, output);
+    skewed.store (sections...);
 }
 } // namespace cindral::dsp::lanes

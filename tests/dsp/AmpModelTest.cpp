@@ -101,7 +101,8 @@ TEST (AmpModelGlass, PreampShelfFallsFromFourDbToFlatWithGain)
         amp.reset();
         amp.update (settings (AmpModel::glass, gain), chunk);
         // A cookbook high shelf reaches its full gain at Nyquist.
-        EXPECT_NEAR (cindral::dsp::magnitudeDb (amp.slotDesign (1), 96000.0, 48000.0), expectedDb, 1.0e-3);
+        EXPECT_NEAR (cindral::dsp::magnitudeDb (amp.slotDesign (AmpModel::inputShape), 96000.0, 48000.0), expectedDb,
+                     1.0e-3);
     }
 }
 
