@@ -116,7 +116,10 @@ inline void put (float* scratch, int i, typename Lanes<N>::T v) noexcept
     Lanes<N>::scatter (v, [scratch, i] (int c, float x) { scratch[N * i + c] = x; });
 }
 
-// Biquad::process over N channels' states; the coefficients are shared.
+// Biquad::process over N channels' states; the coefficients are shared. The
+// feedback term is taken off last, which shortens the chain from one output
+// to the next by an addition (the sum is rounded in another order than
+// Biquad's, a difference far below the filters' own rounding noise).
 template <int N>
 struct BiquadLanes
 {
@@ -147,7 +150,7 @@ struct BiquadLanes
     inline T process (T x) noexcept
     {
         const T y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
+        s1 = (b1 * x + s2) - a1 * y;
         s2 = b2 * x - a2 * y;
         return y;
     }
@@ -351,7 +354,7 @@ private:
         for (size_t r = 0; r < registers; ++r)
         {
             const Pair out = b0[r] * in[r] + s1[r];
-            const Pair next1 = b1[r] * in[r] - a1[r] * out + s2[r];
+            const Pair next1 = (b1[r] * in[r] + s2[r]) - a1[r] * out;
             const Pair next2 = b2[r] * in[r] - a2[r] * out;
             if constexpr (masked)
             {
