@@ -378,7 +378,8 @@ void DrivePedal::processBlock (float* const* data, int channels, int n, const fl
 
 // "Tube" as in core(), in three passes: the filters and the envelope up to
 // the shaper's two arguments, both exponentials over the block, then the DC
-// blocker, post filters, level, mix, trim and the stage blend.
+// blocker, post filters, level, mix, trim and the stage blend. The filters of
+// each pass run as one skewed chain (lanes::chain).
 template <int N>
 void DrivePedal::runTube (float* const* data, int n, const float* blend) noexcept
 {
@@ -388,49 +389,46 @@ void DrivePedal::runTube (float* const* data, int n, const float* blend) noexcep
     const float gain = records[tube].preGain;
     const float texture = params.texture;
     const float bias = params.bias;
-    // Working copies: the compiler keeps them in registers, since they cannot alias the data.
     auto inputFilter = BiquadLanes<N>::load (slotOf (s, input));
     auto secondFilter = BiquadLanes<N>::load (slotOf (s, second));
     auto postAFilter = BiquadLanes<N>::load (slotOf (s, postA));
     auto postBFilter = BiquadLanes<N>::load (slotOf (s, postB));
-    auto envelope =
-        EnvelopeLanes<N>::load ([&s] (int c) -> EnvelopeFollower& { return s[static_cast<size_t> (c)].envelope; });
+    const auto envelopeOf = [&s] (int c) -> EnvelopeFollower& { return s[static_cast<size_t> (c)].envelope; };
+    auto envelope = EnvelopeLanes<N>::load (envelopeOf);
     auto dc = DcLanes<N>::load (dcOf (s));
     // The shaper's arguments side by side: g + b in the first half, b in the second.
     float* shifted = shaperInput.data();
     float* offset = shaperInput.data() + N * n;
-    for (int i = 0; i < n; ++i)
-    {
-        const T u = inputFilter.process (read<N> (data, i));
-        const T g = secondFilter.process (u) * gain;
-        const T e = atMost (envelope.process (g), 2.0f);
-        const T b = (bias * 0.5f + 0.1f) - texture * 0.6f * e;
-        put<N> (shifted, i, g + b);
-        put<N> (offset, i, b);
-    }
+
+    chain<N> (
+        n, [data] (int i) { return read<N> (data, i); },
+        [&] (int i, T y)
+        {
+            const T g = y * gain;
+            const T e = atMost (envelope.process (g), 2.0f);
+            const T b = (bias * 0.5f + 0.1f) - texture * 0.6f * e;
+            put<N> (shifted, i, g + b);
+            put<N> (offset, i, b);
+        },
+        inputFilter, secondFilter);
     fastmath::asymmetricExp (shifted, shifted, 2 * N * n);
-    for (int i = 0; i < n; ++i)
-    {
-        const auto k = static_cast<size_t> (i);
-        const T x = read<N> (data, i);
-        const T w = dc.process (get<N> (shifted, i) - get<N> (offset, i));
-        const T y = postBFilter.process (postAFilter.process (w)) * blockLevel[k];
-        const T out = ((y - x) * blockMix[k] + x) * blockTrim[k];
-        write<N> (data, i, x + (out - x) * blend[i]);
-    }
+    chain<N> (
+        n, [&] (int i) { return dc.process (get<N> (shifted, i) - get<N> (offset, i)); },
+        [this, data, blend] (int i, T y) { finish<N> (data, i, y, blend); }, postAFilter, postBFilter);
+
     inputFilter.store (slotOf (s, input));
     secondFilter.store (slotOf (s, second));
     postAFilter.store (slotOf (s, postA));
     postBFilter.store (slotOf (s, postB));
-    envelope.store ([&s] (int c) -> EnvelopeFollower& { return s[static_cast<size_t> (c)].envelope; });
+    envelope.store (envelopeOf);
     dc.store (dcOf (s));
 }
 
 // "Crunch" as in core(), in three passes: the input filters up to the
 // saturator's argument, the saturator over the block, then the DC blocker,
-// post filters, level, mix, trim and the stage blend. The saturator keeps the
-// sign of its argument, so the negative half's scaling is chosen after the
-// array call by the sign of the result.
+// post filters (one skewed chain), level, mix, trim and the stage blend. The
+// saturator keeps the sign of its argument, so the negative half's scaling is
+// chosen after the array call by the sign of the result.
 template <int N>
 void DrivePedal::runCrunch (float* const* data, int n, const float* blend) noexcept
 {
@@ -447,6 +445,7 @@ void DrivePedal::runCrunch (float* const* data, int n, const float* blend) noexc
     auto postCFilter = BiquadLanes<N>::load (slotOf (s, postC));
     auto dc = DcLanes<N>::load (dcOf (s));
     float* v = shaperInput.data();
+    // The second filter takes the dry input beside the first one's output: two sections side by side, not a chain.
     for (int i = 0; i < n; ++i)
     {
         const T x = read<N> (data, i);
@@ -454,21 +453,31 @@ void DrivePedal::runCrunch (float* const* data, int n, const float* blend) noexc
         put<N> (v, i, select (g >= T{}, g, g / k));
     }
     fastmath::rootSaturate (v, v, N * n, p);
-    for (int i = 0; i < n; ++i)
-    {
-        const auto j = static_cast<size_t> (i);
-        const T x = read<N> (data, i);
-        const T r = get<N> (v, i);
-        const T w = select (r >= T{}, r, k * r);
-        const T y = postCFilter.process (postBFilter.process (postAFilter.process (dc.process (w)))) * blockLevel[j];
-        const T out = ((y - x) * blockMix[j] + x) * blockTrim[j];
-        write<N> (data, i, x + (out - x) * blend[i]);
-    }
+    chain<N> (
+        n,
+        [v, &dc, k] (int i)
+        {
+            const T r = get<N> (v, i);
+            return dc.process (select (r >= T{}, r, k * r));
+        },
+        [this, data, blend] (int i, T y) { finish<N> (data, i, y, blend); }, postAFilter, postBFilter, postCFilter);
+
     inputFilter.store (slotOf (s, input));
     secondFilter.store (slotOf (s, second));
     postAFilter.store (slotOf (s, postA));
     postBFilter.store (slotOf (s, postB));
     postCFilter.store (slotOf (s, postC));
     dc.store (dcOf (s));
+}
+
+// Level, mix, trim and the stage blend for sample i of the mode's output y.
+template <int N, typename T>
+void DrivePedal::finish (float* const* data, int i, T y, const float* blend) const noexcept
+{
+    using namespace lanes;
+    const auto j = static_cast<size_t> (i);
+    const T x = read<N> (data, i);
+    const T out = ((y * blockLevel[j] - x) * blockMix[j] + x) * blockTrim[j];
+    write<N> (data, i, x + (out - x) * blend[i]);
 }
 } // namespace cindral::dsp

@@ -131,6 +131,9 @@ private:
     void runTube (float* const* data, int n, const float* blend) noexcept;
     template <int N>
     void runCrunch (float* const* data, int n, const float* blend) noexcept;
+    // Level, mix, trim and the stage blend for sample i of the mode's output y.
+    template <int N, typename T>
+    void finish (float* const* data, int i, T y, const float* blend) const noexcept;
 
     double sampleRate = 48000.0;
     bool calibrating = false;

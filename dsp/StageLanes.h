@@ -9,6 +9,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // A stage's per-sample arithmetic for one channel or for two in one pass:
 // the same code runs on a float (mono) or on a pair of lanes (left, right)
 // of one SSE register. Lane-wise arithmetic is the scalar arithmetic, so a
@@ -316,21 +320,39 @@ private:
         }
     }
 
-    // The register's lanes moved up by one section: the N lanes below come from the register under it.
+    // The register's lanes moved up by one section, the N lanes at the bottom
+    // taken from the top of the register below (one or two instructions each,
+    // since this lies on the path from one step to the next).
     static Pair shiftIn (Pair below, Pair here) noexcept
     {
+#if defined(__SSE2__)
+        if constexpr (N == 1)
+            return _mm_castsi128_ps (_mm_or_si128 (_mm_slli_si128 (_mm_castps_si128 (here), 4),
+                                                   _mm_srli_si128 (_mm_castps_si128 (below), 12)));
+        else
+            return _mm_shuffle_ps (below, here, _MM_SHUFFLE (1, 0, 3, 2));
+#else
         if constexpr (N == 1)
             return __builtin_shuffle (below, here, PairMask{ 3, 4, 5, 6 });
         else
             return __builtin_shuffle (below, here, PairMask{ 2, 3, 4, 5 });
+#endif
     }
 
-    static Pair topLanes (T x) noexcept
+    // The same for the first register, whose bottom lanes take the chain's input.
+    static Pair firstIn (T x, Pair here) noexcept
     {
+#if defined(__SSE2__)
         if constexpr (N == 1)
-            return Pair{} + x;
+            return _mm_move_ss (_mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (here), 4)), _mm_set_ss (x));
         else
-            return __builtin_shuffle (x, PairMask{ 0, 1, 0, 1 });
+            return _mm_shuffle_ps (x, here, _MM_SHUFFLE (1, 0, 1, 0));
+#else
+        if constexpr (N == 1)
+            return __builtin_shuffle (Pair{} + x, here, PairMask{ 0, 4, 5, 6 });
+        else
+            return __builtin_shuffle (x, here, PairMask{ 0, 1, 4, 5 });
+#endif
     }
 
     T last() const noexcept
@@ -346,9 +368,9 @@ private:
     template <bool masked, typename Input, typename Output>
     inline void stepAt (int t, int n, Input& input, Output& output) noexcept
     {
-        const Pair x = masked && t >= n ? Pair{} : topLanes (input (t));
+        const T x = masked && t >= n ? T{} : input (t);
         Pair in[registers];
-        in[0] = shiftIn (x, y[0]);
+        in[0] = firstIn (x, y[0]);
         for (size_t r = 1; r < registers; ++r)
             in[r] = shiftIn (y[r - 1], y[r]);
         for (size_t r = 0; r < registers; ++r)
