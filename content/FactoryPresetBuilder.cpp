@@ -1,5 +1,7 @@
 #include "content/FactoryPresetBuilder.h"
 
+#include "content/Choices.h"
+
 namespace cindral::factory
 {
 Preset::Preset (juce::String name, juce::String category, juce::String description, juce::String intendedUse)
@@ -15,7 +17,7 @@ Preset& Preset::withValue (const juce::String& id, float value)
 
 Preset& Preset::withOutput (float value) { return withValue ("output", value); }
 
-Preset& Preset::withOversampling4x() { return withValue ("oversampling", 2.0f); }
+Preset& Preset::withOversampling4x() { return withValue ("oversampling", oversampling::x4); }
 
 Preset& Preset::withEqHighPass (float frequency) { return withValue ("eqHpf", frequency); }
 

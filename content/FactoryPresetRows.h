@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/Choices.h"
 #include "content/FactoryPresetBuilder.h"
 #include "presets/PresetTypes.h"
 
@@ -27,54 +28,12 @@ namespace category
     inline constexpr const char* experimental = "Experimental & Otherworld";
 } // namespace category
 
-// IR choice indices of the cabinets and spaces the rows use ("User File", 18, is never chosen here).
+// The rows name IRs, drive modes and amp models by the choice enumerators: ir::blackStar, drive::tube,
+// amp::glass ("User File" is never chosen here).
 namespace ir
 {
-    inline constexpr int openBack1x12 = 0;
-    inline constexpr int vintage2x12 = 1;
-    inline constexpr int modern4x12 = 2;
-    inline constexpr int smallCombo = 3;
-    inline constexpr int darkCabinet = 4;
-    inline constexpr int brightCabinet = 5;
-    inline constexpr int endlessCorridor = 6;
-    inline constexpr int hollowMetalChamber = 7;
-    inline constexpr int giantConcretePipe = 8;
-    inline constexpr int undergroundReservoir = 9;
-    inline constexpr int fracturedTunnel = 10;
-    inline constexpr int glassCathedral = 11;
-    inline constexpr int blackStar = 12;
-    inline constexpr int eventHorizon = 13;
-    inline constexpr int frozenSignal = 14;
-    inline constexpr int lunarChamber = 15;
-    inline constexpr int distantMachinery = 16;
-    inline constexpr int noAtmosphere = 17;
-    inline constexpr int modern4x12Tight = 19;
-    inline constexpr int modern4x12Dark = 20;
-    inline constexpr int modern4x12Aggressive = 21;
-    inline constexpr int vintageMetal4x12 = 22;
-    inline constexpr int focused2x12 = 23;
-    inline constexpr int extendedRange = 24;
+    using namespace cindral::ir::choice;
 } // namespace ir
-
-// Drive modes and amp models by their choice index.
-namespace drive
-{
-    inline constexpr int clean = 0;
-    inline constexpr int tube = 1;
-    inline constexpr int crunch = 2;
-    inline constexpr int fuzz = 3;
-    inline constexpr int broken = 4;
-    inline constexpr int abyss = 5;
-} // namespace drive
-
-namespace amp
-{
-    inline constexpr int glass = 0;
-    inline constexpr int velvet = 1;
-    inline constexpr int iron = 2;
-    inline constexpr int voidModel = 3;
-    inline constexpr int titan = 4;
-} // namespace amp
 
 // A row written as a plain record: metadata and its (parameter ID, value) pairs in order.
 inline qrl::presets::FactoryPreset record (const char* name, const char* categoryName, const char* description,

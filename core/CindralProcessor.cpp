@@ -2,6 +2,7 @@
 
 #include "content/FactoryPresets.h"
 #include "core/HostChannels.h"
+#include "core/Parameters.h"
 #include "core/SettingsSnapshot.h"
 #include "presets/ParameterGesture.h"
 #include "presets/PresetManager.h"
@@ -211,7 +212,7 @@ void CindralProcessor::installUserIr (int slot, IrLibrary::PreparedUserIr prepar
             library.installUserFile (slot, std::move (prepared));
             library.writeState (parameters.state);
             if (auto* choice = parameters.getParameter (slot == 0 ? "irA" : "irB"))
-                qrl::setAsGesture (*choice, choice->convertTo0to1 (static_cast<float> (userIrChoice)));
+                qrl::setAsGesture (*choice, choice->convertTo0to1 (static_cast<float> (ir::choice::userFile)));
         });
 }
 

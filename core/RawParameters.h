@@ -1,8 +1,10 @@
 #pragma once
 
-#include "core/Parameters.h"
+#include "core/ParameterTable.h"
 #include "dsp/EngineParams.h"
 #include "ir/IrDisplay.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 
@@ -36,7 +38,8 @@ public:
     IrRequest irRequest (int slot) const noexcept;
 
 private:
-    float read (int index, float fallback) const noexcept;
+    // The value in real units; the row's default for a missing parameter.
+    float read (std::size_t index) const noexcept;
 
     std::array<std::atomic<float>*, numParameters> values{};
 };

@@ -5,33 +5,122 @@
 
 namespace cindral::ir
 {
+// The irA / irB choices in host order. Hosts store a choice by its position, so
+// a new IR is appended; "User File" plays the slot's loaded file.
+namespace choice
+{
+    enum Index : int
+    {
+        openBack1x12,
+        vintage2x12,
+        modern4x12,
+        smallCombo,
+        darkCabinet,
+        brightCabinet,
+        endlessCorridor,
+        hollowMetalChamber,
+        giantConcretePipe,
+        undergroundReservoir,
+        fracturedTunnel,
+        glassCathedral,
+        blackStar,
+        eventHorizon,
+        frozenSignal,
+        lunarChamber,
+        distantMachinery,
+        noAtmosphere,
+        userFile,
+        modern4x12Tight,
+        modern4x12Dark,
+        modern4x12Aggressive,
+        vintageMetal4x12,
+        focused2x12,
+        extendedRange
+    };
+} // namespace choice
+
+constexpr int userChoiceIndex = choice::userFile;
+constexpr int numChoices = choice::extendedRange + 1;
+constexpr const char* userChoiceName = "User File";
+
 // One factory impulse response.
 struct CatalogueEntry
 {
+    choice::Index choice;
     const char* name;
     int group; // 0 "Real", 1 "Impossible", 2 "Otherworld"
     int id;    // seeds the synthesis
 };
 
-constexpr int catalogueSize = 24;
+// Every choice but the user entry, in choice order: the rows the library synthesises.
+inline constexpr std::array<CatalogueEntry, numChoices - 1> catalogueEntries{ {
+    { choice::openBack1x12, "1x12 Open Back", 0, 101 },
+    { choice::vintage2x12, "2x12 Vintage", 0, 102 },
+    { choice::modern4x12, "4x12 Modern", 0, 103 },
+    { choice::smallCombo, "Small Combo", 0, 104 },
+    { choice::darkCabinet, "Dark Cabinet", 0, 105 },
+    { choice::brightCabinet, "Bright Cabinet", 0, 106 },
+    { choice::endlessCorridor, "Endless Corridor", 1, 201 },
+    { choice::hollowMetalChamber, "Hollow Metal Chamber", 1, 202 },
+    { choice::giantConcretePipe, "Giant Concrete Pipe", 1, 203 },
+    { choice::undergroundReservoir, "Underground Reservoir", 1, 204 },
+    { choice::fracturedTunnel, "Fractured Tunnel", 1, 205 },
+    { choice::glassCathedral, "Glass Cathedral", 1, 206 },
+    { choice::blackStar, "Black Star", 2, 301 },
+    { choice::eventHorizon, "Event Horizon", 2, 302 },
+    { choice::frozenSignal, "Frozen Signal", 2, 303 },
+    { choice::lunarChamber, "Lunar Chamber", 2, 304 },
+    { choice::distantMachinery, "Distant Machinery", 2, 305 },
+    { choice::noAtmosphere, "No Atmosphere", 2, 306 },
+    { choice::modern4x12Tight, "Modern 4x12 Tight", 0, 401 },
+    { choice::modern4x12Dark, "Modern 4x12 Dark", 0, 402 },
+    { choice::modern4x12Aggressive, "Modern 4x12 Aggressive", 0, 403 },
+    { choice::vintageMetal4x12, "Vintage Metal 4x12", 0, 404 },
+    { choice::focused2x12, "Focused 2x12", 0, 405 },
+    { choice::extendedRange, "Extended Range", 0, 406 },
+} };
 
-// Choice index of the user entry in the irA / irB choice lists.
-constexpr int userChoiceIndex = 18;
-constexpr int numChoices = 25;
+constexpr int catalogueSize = static_cast<int> (catalogueEntries.size());
 constexpr int userGroup = 3;
 
 const std::array<CatalogueEntry, catalogueSize>& catalogue() noexcept;
 
-// Catalogue row of a factory choice index; indices outside 0..24 (and the user
-// entry itself) fall back to row 0.
-int catalogueIndexForChoice (int choiceIndex) noexcept;
+// True for every choice but the user entry.
+constexpr bool isFactoryChoice (int choiceIndex) noexcept
+{
+    return choiceIndex >= 0 && choiceIndex < numChoices && choiceIndex != userChoiceIndex;
+}
 
-// True for choices 0..17 and 19..24.
-bool isFactoryChoice (int choiceIndex) noexcept;
+// Catalogue row of a factory choice index; indices outside the choices (and the
+// user entry itself) fall back to row 0.
+constexpr int catalogueIndexForChoice (int choiceIndex) noexcept
+{
+    if (!isFactoryChoice (choiceIndex))
+        return 0;
+    return choiceIndex > userChoiceIndex ? choiceIndex - 1 : choiceIndex;
+}
+
+// The text hosts show for a choice: the catalogue name, or "User File".
+constexpr const char* choiceName (int choiceIndex) noexcept
+{
+    return choiceIndex == userChoiceIndex
+               ? userChoiceName
+               : catalogueEntries[static_cast<std::size_t> (catalogueIndexForChoice (choiceIndex))].name;
+}
+
+constexpr bool catalogueFollowsTheChoices()
+{
+    for (int row = 0; row < catalogueSize; ++row)
+        if (catalogueIndexForChoice (catalogueEntries[static_cast<std::size_t> (row)].choice) != row ||
+            !isFactoryChoice (catalogueEntries[static_cast<std::size_t> (row)].choice))
+            return false;
+    return true;
+}
+static_assert (catalogueFollowsTheChoices(), "each catalogue row sits at the place of its choice");
 
 // Rows 6 to 17 are spaces, the others cabinets.
 bool isSpaceEntry (int catalogueIndex) noexcept;
 
-// The entry for a catalogue row, or nullptr outside 0..23.
+// The entry for a catalogue row, or nullptr outside the catalogue.
 const CatalogueEntry* catalogueEntry (int catalogueIndex) noexcept;
 } // namespace cindral::ir

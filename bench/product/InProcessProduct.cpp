@@ -2,7 +2,7 @@
 
 #include "bench/product/BenchSettings.h"
 #include "content/FactoryPresets.h"
-#include "core/Parameters.h"
+#include "ir/Catalogue.h"
 #include "presets/PresetManager.h"
 
 #include <algorithm>
@@ -121,11 +121,9 @@ FactoryIrCache buildEveryFactoryIr()
         cache.withSecondInstance = readResidentMemory();
     }
     auto* irA = processor.parameters.getParameter ("irA");
-    const int lastChoice = irChoiceNames().size() - 1;
-
-    for (int choice = 0; choice <= lastChoice; ++choice)
+    for (int choice = 0; choice < ir::numChoices; ++choice)
     {
-        if (choice == userIrChoice)
+        if (!ir::isFactoryChoice (choice))
             continue;
         ++cache.expected;
 

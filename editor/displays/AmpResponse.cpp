@@ -1,6 +1,6 @@
 #include "editor/displays/AmpResponse.h"
 
-#include "core/Parameters.h"
+#include "content/Choices.h"
 #include "editor/displays/DisplayGrid.h"
 #include "ui_kit/DisplayContentKey.h"
 #include "ui_kit/TarnlightDrawing.h"
@@ -121,9 +121,9 @@ void AmpResponse::render (juce::Graphics& g, juce::Rectangle<float> bounds, doub
     g.fillPath (area);
     qrl::tarn::strokeWithGlow (g, curve, on ? palette::accent : palette::textMuted, 1.5f, 1.0f);
 
-    qrl::tarn::drawSectionLabel (g, ampModelNames()[settings.model] + "  /  " + modelDescription (settings.model),
-                                 { box.getX(), bounds.getY() + 4.0f, box.getWidth(), 14.0f },
-                                 juce::Justification::centredLeft, 0.7f);
+    qrl::tarn::drawSectionLabel (
+        g, juce::String (amp::models.name (settings.model)) + "  /  " + modelDescription (settings.model),
+        { box.getX(), bounds.getY() + 4.0f, box.getWidth(), 14.0f }, juce::Justification::centredLeft, 0.7f);
     const juce::Rectangle<float> axis (box.getX(), box.getBottom() + 4.0f, box.getWidth(), 14.0f);
     qrl::tarn::drawSectionLabel (g, "30 Hz", axis, juce::Justification::centredLeft, 0.7f);
     qrl::tarn::drawSectionLabel (g, "18 kHz", axis, juce::Justification::centredRight, 0.7f);

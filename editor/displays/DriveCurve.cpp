@@ -1,6 +1,6 @@
 #include "editor/displays/DriveCurve.h"
 
-#include "core/Parameters.h"
+#include "content/Choices.h"
 #include "dsp/DriveTransfer.h"
 #include "editor/displays/DisplayGrid.h"
 #include "ui_kit/DisplayContentKey.h"
@@ -40,8 +40,8 @@ std::uint64_t DriveCurve::contentKey()
 
 DriveCurve::Settings DriveCurve::currentSettings() const
 {
-    return { juce::jlimit (0, 5, juce::roundToInt (value ("driveMode"))), value ("drive") / 100.0f,
-             value ("texture") / 100.0f, value ("bias") / 100.0f, value ("driveOn") >= 0.5f };
+    return { juce::jlimit (0, drive::modes.lastIndex(), juce::roundToInt (value ("driveMode"))),
+             value ("drive") / 100.0f, value ("texture") / 100.0f, value ("bias") / 100.0f, value ("driveOn") >= 0.5f };
 }
 
 float DriveCurve::transfer (const Settings& settings, float x) noexcept
@@ -117,7 +117,7 @@ void DriveCurve::render (juce::Graphics& g, juce::Rectangle<float> bounds, doubl
     g.strokePath (dry, juce::PathStrokeType (0.8f));
     qrl::tarn::strokeWithGlow (g, driven, colour, 1.4f, 1.0f);
 
-    qrl::tarn::drawSectionLabel (g, driveModeNames()[settings.mode] + " waveform",
+    qrl::tarn::drawSectionLabel (g, juce::String (drive::modes.name (settings.mode)) + " waveform",
                                  { wave.getX(), bounds.getY() + 3.0f, 220.0f, 14.0f }, juce::Justification::centredLeft,
                                  0.7f);
 }

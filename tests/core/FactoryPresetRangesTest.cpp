@@ -68,15 +68,14 @@ TEST (FactoryPresetRanges, LoadingARowReproducesEveryListedValue)
 
 TEST (FactoryPresetRanges, IrChoicesAreFactoryResponses)
 {
-    const auto& names = cindral::irChoiceNames();
     for (const auto& preset : cindral::factoryPresets())
         for (const auto& [id, value] : preset.values)
         {
             if (id != "irA" && id != "irB")
                 continue;
             const int choice = static_cast<int> (value);
-            EXPECT_TRUE (choice >= 0 && choice < names.size()) << preset.name;
-            EXPECT_NE (choice, cindral::userIrChoice) << preset.name << " " << id << " picks the user file";
+            EXPECT_TRUE (choice >= 0 && choice < cindral::ir::numChoices) << preset.name;
+            EXPECT_NE (choice, cindral::ir::choice::userFile) << preset.name << " " << id << " picks the user file";
         }
 }
 } // namespace

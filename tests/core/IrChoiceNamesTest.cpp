@@ -1,6 +1,8 @@
 #include "core/Parameters.h"
 #include "ir/Catalogue.h"
 
+#include "support/BareProcessor.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -10,21 +12,27 @@ namespace
 // name out of step means a preset or a host picks one IR and hears another.
 TEST (IrChoiceNames, EveryFactoryChoiceIsNamedAfterItsCatalogueRow)
 {
-    const auto& names = cindral::irChoiceNames();
-    ASSERT_EQ (names.size(), cindral::ir::numChoices);
+    cindraltest::LayoutProcessor holder (cindral::createParameterLayout());
     ASSERT_EQ (cindral::ir::numChoices, cindral::ir::catalogueSize + 1);
-    EXPECT_EQ (cindral::userIrChoice, cindral::ir::userChoiceIndex);
-    EXPECT_EQ (names[cindral::userIrChoice], "User File");
-
-    for (int choice = 0; choice < names.size(); ++choice)
+    for (const char* id : { "irA", "irB" })
     {
-        if (choice == cindral::ir::userChoiceIndex)
-            continue;
-        SCOPED_TRACE (choice);
-        ASSERT_TRUE (cindral::ir::isFactoryChoice (choice));
-        const auto* entry = cindral::ir::catalogueEntry (cindral::ir::catalogueIndexForChoice (choice));
-        ASSERT_NE (entry, nullptr);
-        EXPECT_EQ (names[choice], juce::String (entry->name));
+        SCOPED_TRACE (id);
+        const auto& names = dynamic_cast<juce::AudioParameterChoice&> (holder.get (id)).choices;
+        ASSERT_EQ (names.size(), cindral::ir::numChoices);
+        EXPECT_EQ (names[cindral::ir::userChoiceIndex], "User File");
+        EXPECT_EQ (cindral::ir::choice::userFile, 18);
+
+        for (int choice = 0; choice < names.size(); ++choice)
+        {
+            if (choice == cindral::ir::userChoiceIndex)
+                continue;
+            SCOPED_TRACE (choice);
+            ASSERT_TRUE (cindral::ir::isFactoryChoice (choice));
+            const auto* entry = cindral::ir::catalogueEntry (cindral::ir::catalogueIndexForChoice (choice));
+            ASSERT_NE (entry, nullptr);
+            EXPECT_EQ (names[choice], juce::String (entry->name));
+            EXPECT_EQ (static_cast<int> (entry->choice), choice);
+        }
     }
 }
 } // namespace

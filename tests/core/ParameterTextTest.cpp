@@ -156,7 +156,8 @@ TEST (ParameterLayout, HostOrderRangesAndDefaults)
                                                            { "irB", 11 },      { "irNormalise", 0 } };
     for (const auto& [id, index] : choiceDefaults)
         EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice&> (holder.get (id)).getIndex(), index) << id;
-    EXPECT_EQ (cindral::irChoiceNames().size(), 25);
-    EXPECT_EQ (cindral::irChoiceNames()[cindral::userIrChoice], "User File");
+    const auto& irChoices = dynamic_cast<juce::AudioParameterChoice&> (holder.get ("irA")).choices;
+    EXPECT_EQ (irChoices.size(), 25);
+    EXPECT_EQ (irChoices[18], "User File");
 }
 } // namespace

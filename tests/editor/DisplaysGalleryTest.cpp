@@ -1,5 +1,7 @@
 #include "DisplaysTestSupport.h"
 
+#include "content/Choices.h"
+
 #include "editor/displays/AmpResponse.h"
 #include "editor/displays/DriveCurve.h"
 #include "editor/displays/EqGraph.h"
@@ -59,10 +61,10 @@ TEST (DisplayGallery, DriveCurveModes)
     params.set ("drive", 55.0f);
     params.set ("texture", 45.0f);
     params.set ("bias", 25.0f);
-    for (int mode = 0; mode < 6; ++mode)
+    for (int mode = 0; mode < cindral::drive::modes.size; ++mode)
     {
         params.set ("driveMode", static_cast<float> (mode));
-        shoot (curve, "drive_curve_" + cindral::driveModeNames()[mode].toLowerCase() + ".png");
+        shoot (curve, "drive_curve_" + juce::String (cindral::drive::modes.name (mode)).toLowerCase() + ".png");
     }
     params.set ("driveOn", 0.0f);
     shoot (curve, "drive_curve_abyss_off.png");
@@ -74,10 +76,10 @@ TEST (DisplayGallery, AmpResponseModels)
     displaytest::ProductParameters params;
     AmpResponse response (params.state);
     response.setSize (560, 236);
-    for (int model = 0; model < 5; ++model)
+    for (int model = 0; model < cindral::amp::models.size; ++model)
     {
         params.set ("ampModel", static_cast<float> (model));
-        shoot (response, "amp_response_" + cindral::ampModelNames()[model].toLowerCase() + ".png");
+        shoot (response, "amp_response_" + juce::String (cindral::amp::models.name (model)).toLowerCase() + ".png");
     }
     params.set ("bass", 10.0f);
     params.set ("mid", -10.0f);
@@ -110,7 +112,7 @@ TEST (DisplayGallery, IrViews)
     shoot (cabinet, "ir_view_cabinet_dimmed.png");
     shoot (space, "ir_view_space_dimmed.png");
 
-    index[0] = cindral::userIrChoice; // no user file in the slot
+    index[0] = cindral::ir::choice::userFile; // no user file in the slot
     ASSERT_TRUE (library.waitUntilIdle());
     cabinet.setDimmed (false);
     shoot (cabinet, "ir_view_no_file.png");
