@@ -1,6 +1,8 @@
-# Each source layer compiles as an object library that sees only itself and the layers below it
-# (cmake/Layers.cmake); one static library, `cindral`, collects their objects and is what the
-# plug-in wrappers, the tools, the tests and the benchmarks link.
+# Each source layer is a static library, `cindral_<layer>`, that sees only itself and the layers
+# below it (cmake/Layers.cmake) and links those it includes. A test of a layer that does not make
+# the processor links just its layer; the processor's createEditor lives in the editor's layer, so
+# whatever makes the processor (the plug-in wrappers, the tools, the benchmarks, the tests from core/
+# up) links `cindral`, one static library of every layer's objects.
 #
 # The files built for AVX2 (and FMA for the shapers); the dispatcher (dsp/SimdDispatch.cpp)
 # reaches them only on a processor that has AVX2. Everything else stays baseline x86-64.
@@ -17,7 +19,7 @@ foreach(layer IN LISTS CINDRAL_BUILT_LAYERS)
   list(FILTER layer_sources EXCLUDE REGEX "/dsp/fftw/")
 
   set(target cindral_${layer})
-  add_library(${target} OBJECT ${layer_sources})
+  add_library(${target} STATIC ${layer_sources})
   cindral_layer_view(${layer} view)
   target_include_directories(${target} PRIVATE ${view})
   if(layer IN_LIST CINDRAL_PRODUCT_LAYERS)

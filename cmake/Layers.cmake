@@ -66,3 +66,14 @@ function(cindral_layer_view layer out)
   endforeach()
   set(${out} ${view} PARENT_SCOPE)
 endfunction()
+
+# The library a program built around `layer` links: its own, unless the processor is in reach, whose
+# editor comes from the layer above it.
+function(cindral_layer_library layer out)
+  cindral_layers_below(${layer} below)
+  if(layer STREQUAL "core" OR "core" IN_LIST below)
+    set(${out} cindral PARENT_SCOPE)
+  else()
+    set(${out} cindral_${layer} PARENT_SCOPE)
+  endif()
+endfunction()
