@@ -105,12 +105,12 @@ void addBluesAndIndieRows (Rows& rows)
                             "Dusty lo-fi: a gentle broken pedal into the glass amp and the small combo, band-limited "
                             "like a cassette four-track.",
                             "Bedroom pop and demo-style rhythm; any pickup")
-                        .withDrive (drive::broken, 40, 50, 35, 20, 100)
-                        .withAmp (amp::glass, 35, 1, 1, -3, 30, 50)
+                        .withDrive (drive::broken, 55, 50, 35, 20, 100)
+                        .withAmp (amp::glass, 50, 1, 1, -3, 30, 50)
                         .withSingleIr (ir::smallCombo)
                         .withEqHighPass (100)
                         .withEqLowPass (5000)
-                        .withOutput (-1));
+                        .withOutput (-2.8f));
 
     rows.push_back (Preset ("College Radio", indie,
                             "Nineties college-rock drive: the tube pedal into the velvet amp through the focused "

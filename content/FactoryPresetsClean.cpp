@@ -22,21 +22,22 @@ void addCleanRows (Rows& rows)
                             "Clean rhythm parts under vocals; any pickup")
                         .withoutDrive()
                         .withInputHpf (80)
-                        .withAmp (amp::glass, 30, 0, 0, 1, 45, 50)
+                        .withAmp (amp::glass, 30, 0, 0, 1, 45, 70)
                         .withSingleIr (ir::vintage2x12)
                         .withIrCuts (70, 12000)
+                        .withEqLow (150, -5)
                         .withEqMid (400, -1.5f, 0.8f)
-                        .withOutput (-1.5f));
+                        .withOutput (-4.6f));
 
     rows.push_back (Preset ("Warm Jazz Box", clean,
                             "Round, warm jazz tone: no pedal, the velvet amp with the treble down through the dark "
                             "cabinet.",
                             "Jazz comping and walking lines; neck humbucker, tone knob rolled off")
                         .withoutDrive()
-                        .withAmp (amp::velvet, 20, 2, 1, -4, 20, 50)
+                        .withAmp (amp::velvet, 60, 2, 1, -4, 20, 50)
                         .withSingleIr (ir::darkCabinet)
                         .withEqLowPass (6000)
-                        .withOutput (-1.5f));
+                        .withOutput (-2.2f));
 
     rows.push_back (Preset ("Chime", clean,
                             "Bell-like chime: a touch of the clean pedal into the glass amp and the bright cabinet, "
@@ -66,12 +67,11 @@ void addCleanRows (Rows& rows)
                             "Chicken picking, double-stops and hybrid picking; bridge single-coil")
                         .withDrive (drive::clean, 25, 15, 70, 10, 100)
                         .withInputHpf (90)
-                        .withAmp (amp::glass, 30, -1, 0, 3, 65, 50)
+                        .withAmp (amp::glass, 40, -1, 4, 3, 65, 70)
                         .withSingleIr (ir::brightCabinet)
                         .withEqMid (350, -2, 1)
                         .withEqHigh (4500, 2)
-                        .withPickDynamics (30)
-                        .withOutput (-4));
+                        .withOutput (-5.3f));
 
     rows.push_back (Preset ("Edge of Glass", clean,
                             "The glass amp at the edge of breakup, nudged by a light tube pedal through the open-back "

@@ -126,10 +126,10 @@ void addDreamRows (Rows& rows)
                             "corridor's repeats.",
                             "Post-rock melodies and repeated figures; any pickup")
                         .withoutDrive()
-                        .withAmp (amp::glass, 30, 0, 0, 1, 45, 50)
+                        .withAmp (amp::glass, 40, 0, 0, 1, 45, 50)
                         .withIrs (ir::openBack1x12, ir::endlessCorridor, 30)
                         .withIrShape (150, 100)
-                        .withOutput (-0.8f));
+                        .withOutput (-0.6f));
 
     rows.push_back (Preset ("Distant Summer", postRock,
                             "Light tube-pedal warmth into the glass amp, a vintage 2x12 with the underground "
@@ -199,9 +199,9 @@ void addDreamRows (Rows& rows)
                             "machinery's rhythm passing by.",
                             "Late-night ambient loops and muted figures; neck pickup")
                         .withDrive (drive::clean, 20, 10, 45, 10, 100)
-                        .withAmp (amp::velvet, 25, 1, 0, -2, 30, 50)
+                        .withAmp (amp::velvet, 65, 1, 0, -2, 30, 50)
                         .withIrs (ir::darkCabinet, ir::distantMachinery, 25)
                         .withIrShape (150, 100)
-                        .withOutput (-1.5f));
+                        .withOutput (-3));
 }
 } // namespace cindral::factory
