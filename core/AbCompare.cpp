@@ -1,12 +1,9 @@
 #include "core/AbCompare.h"
 
+#include "presets/StateNames.h"
+
 namespace cindral
 {
-namespace
-{
-    const juce::Identifier selectedProperty ("selected");
-} // namespace
-
 AbCompare::AbCompare (juce::AudioProcessorValueTreeState& state, Capture captureFunction, Apply applyFunction)
     : parameters (state)
     , capture (std::move (captureFunction))
@@ -14,16 +11,22 @@ AbCompare::AbCompare (juce::AudioProcessorValueTreeState& state, Capture capture
 {
 }
 
-juce::ValueTree AbCompare::section() const { return parameters.state.getChildWithName (sectionType); }
+juce::ValueTree AbCompare::section() const
+{
+    return parameters.state.getChildWithName (qrl::state::abCompare::section);
+}
 
-int AbCompare::selected() const { return section().getProperty (selectedProperty).toString() == "B" ? 1 : 0; }
+int AbCompare::selected() const
+{
+    return section().getProperty (qrl::state::abCompare::selected).toString() == "B" ? 1 : 0;
+}
 
 juce::ValueTree AbCompare::stored() const { return section().getChild (0); }
 
 void AbCompare::write (int selectedSlot, const juce::ValueTree& other)
 {
-    juce::ValueTree fresh (sectionType);
-    fresh.setProperty (selectedProperty, selectedSlot == 1 ? "B" : "A", nullptr);
+    juce::ValueTree fresh (qrl::state::abCompare::section);
+    fresh.setProperty (qrl::state::abCompare::selected, selectedSlot == 1 ? "B" : "A", nullptr);
     if (other.isValid())
         fresh.appendChild (other.createCopy(), nullptr);
     restoreSection (fresh);
@@ -32,7 +35,8 @@ void AbCompare::write (int selectedSlot, const juce::ValueTree& other)
 void AbCompare::restoreSection (const juce::ValueTree& wanted)
 {
     auto& state = parameters.state;
-    for (auto old = state.getChildWithName (sectionType); old.isValid(); old = state.getChildWithName (sectionType))
+    for (auto old = state.getChildWithName (qrl::state::abCompare::section); old.isValid();
+         old = state.getChildWithName (qrl::state::abCompare::section))
         state.removeChild (old, nullptr);
     if (wanted.isValid())
         state.appendChild (wanted.createCopy(), nullptr);

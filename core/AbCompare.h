@@ -19,8 +19,6 @@ public:
     using Capture = std::function<juce::ValueTree()>;
     using Apply = std::function<void (const juce::ValueTree&)>;
 
-    static inline const juce::Identifier sectionType{ "ABCompare" };
-
     AbCompare (juce::AudioProcessorValueTreeState& parameters, Capture capture, Apply apply);
 
     // 0 for A, 1 for B.

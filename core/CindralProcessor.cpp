@@ -6,6 +6,7 @@
 #include "core/SettingsSnapshot.h"
 #include "presets/ParameterGesture.h"
 #include "presets/PresetManager.h"
+#include "presets/StateNames.h"
 
 #include <cindral_product.h>
 
@@ -42,8 +43,8 @@ CindralProcessor::CindralProcessor()
         },
         [this] (const juce::ValueTree& point)
         {
-            applySettings (point.getChildWithName (settings::snapshotType));
-            compare.restoreSection (point.getChildWithName (AbCompare::sectionType));
+            applySettings (point.getChildWithName (qrl::state::snapshot::section));
+            compare.restoreSection (point.getChildWithName (qrl::state::abCompare::section));
         });
     engine.prepare (48000.0, 512);
     reportLatency();
@@ -253,7 +254,7 @@ void CindralProcessor::applySettings (const juce::ValueTree& snapshot)
     settings::apply (snapshot, parameters, library, presets.get());
     if (!settings::isSnapshot (snapshot))
         return;
-    juce::ValueTree present (settings::snapshotType);
+    juce::ValueTree present (qrl::state::snapshot::section);
     captureSlot.writeState (present);
     const auto wanted = snapshot.getChildWithName (capture::CaptureSlot::sectionType);
     if (!wanted.isEquivalentTo (present.getChildWithName (capture::CaptureSlot::sectionType)))

@@ -1,15 +1,14 @@
 #include "core/MidiLearn.h"
 
+#include "presets/StateNames.h"
+
 #include <algorithm>
 
 namespace cindral
 {
 namespace
 {
-    const juce::Identifier bindingType ("Binding");
-    const juce::Identifier parameterAttribute ("parameter");
-    const juce::Identifier channelAttribute ("channel");
-    const juce::Identifier controllerAttribute ("controller");
+    namespace names = qrl::state::midiLearn;
 
     // Bank select is never learned.
     bool learnable (int controller) noexcept { return controller > 0 && controller < 128 && controller != 32; }
@@ -92,19 +91,19 @@ float MidiLearn::normalisedValue (const juce::RangedAudioParameter& parameter, i
 
 void MidiLearn::writeState()
 {
-    auto section = state.state.getChildWithName (sectionType);
+    auto section = state.state.getChildWithName (names::section);
     if (!section.isValid())
     {
-        section = juce::ValueTree (sectionType);
+        section = juce::ValueTree (names::section);
         state.state.appendChild (section, nullptr);
     }
     section.removeAllChildren (nullptr);
     for (const auto& binding : bindings)
     {
-        juce::ValueTree child (bindingType);
-        child.setProperty (parameterAttribute, binding.parameterID, nullptr);
-        child.setProperty (channelAttribute, binding.channel, nullptr);
-        child.setProperty (controllerAttribute, binding.controller, nullptr);
+        juce::ValueTree child (names::binding);
+        child.setProperty (names::parameter, binding.parameterID, nullptr);
+        child.setProperty (names::channel, binding.channel, nullptr);
+        child.setProperty (names::controller, binding.controller, nullptr);
         section.appendChild (child, nullptr);
     }
 }
@@ -113,14 +112,14 @@ void MidiLearn::readState()
 {
     bindings.clear();
     learning.clear();
-    const auto section = state.state.getChildWithName (sectionType);
+    const auto section = state.state.getChildWithName (names::section);
     for (const auto& child : section)
     {
-        if (!child.hasType (bindingType))
+        if (!child.hasType (names::binding))
             continue;
-        const auto id = child.getProperty (parameterAttribute).toString();
-        const auto channelText = child.getProperty (channelAttribute).toString().trim();
-        const auto controllerText = child.getProperty (controllerAttribute).toString().trim();
+        const auto id = child.getProperty (names::parameter).toString();
+        const auto channelText = child.getProperty (names::channel).toString().trim();
+        const auto controllerText = child.getProperty (names::controller).toString().trim();
         const auto wholeNumber = [] (const juce::String& text)
         { return text.isNotEmpty() && text.length() <= 3 && text.containsOnly ("0123456789"); };
         if (state.getParameter (id) == nullptr || !wholeNumber (channelText) || !wholeNumber (controllerText))

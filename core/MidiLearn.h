@@ -18,8 +18,6 @@ namespace cindral
 class MidiLearn
 {
 public:
-    static inline const juce::Identifier sectionType{ "MidiLearn" };
-
     struct Binding
     {
         int channel = 1;

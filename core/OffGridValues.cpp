@@ -1,13 +1,13 @@
 #include "core/OffGridValues.h"
 
+#include "presets/StateNames.h"
+
 #include <cmath>
 
 namespace qrl::state
 {
 namespace
 {
-    const juce::Identifier paramType ("PARAM"), idKey ("id"), valueKey ("value"), normalisedKey ("tlNormalised");
-
     // The same resolution as the preset manager's "already holds the value".
     constexpr float tolerance = 1.0e-6f;
 
@@ -21,9 +21,9 @@ namespace
             if (ranged == nullptr)
                 continue;
             for (auto child : state)
-                if (child.hasType (paramType) && child.getProperty (idKey).toString() == ranged->paramID)
+                if (child.hasType (param::type) && child.getProperty (param::id).toString() == ranged->paramID)
                 {
-                    if (child.hasProperty (valueKey))
+                    if (child.hasProperty (param::value))
                         visit (*ranged, child);
                     break;
                 }
@@ -36,10 +36,10 @@ void noteOffGridValues (juce::ValueTree& state, const juce::AudioProcessor& proc
     forEachParameterChild (state, processor,
                            [] (juce::RangedAudioParameter& parameter, juce::ValueTree child)
                            {
-                               const auto stored = static_cast<float> (child.getProperty (valueKey));
+                               const auto stored = static_cast<float> (child.getProperty (param::value));
                                const auto normalised = parameter.getValue();
                                if (std::abs (parameter.convertTo0to1 (stored) - normalised) > tolerance)
-                                   child.setProperty (normalisedKey, static_cast<double> (normalised), nullptr);
+                                   child.setProperty (param::offGrid, static_cast<double> (normalised), nullptr);
                            });
 }
 
@@ -48,14 +48,14 @@ void restoreOffGridValues (const juce::ValueTree& state, juce::AudioProcessor& p
     forEachParameterChild (state, processor,
                            [] (juce::RangedAudioParameter& parameter, const juce::ValueTree& child)
                            {
-                               const auto stored = static_cast<float> (child.getProperty (valueKey));
+                               const auto stored = static_cast<float> (child.getProperty (param::value));
                                if (!std::isfinite (stored))
                                    return;
 
                                auto target = parameter.convertTo0to1 (stored);
-                               if (child.hasProperty (normalisedKey))
+                               if (child.hasProperty (param::offGrid))
                                {
-                                   const auto noted = static_cast<float> (child.getProperty (normalisedKey));
+                                   const auto noted = static_cast<float> (child.getProperty (param::offGrid));
                                    // A state edited or migrated since it was saved: the value wins.
                                    if (noted >= 0.0f && noted <= 1.0f &&
                                        parameter.convertFrom0to1 (noted) == parameter.convertFrom0to1 (target))

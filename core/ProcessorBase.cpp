@@ -4,16 +4,10 @@
 #include "core/StateChunk.h"
 #include "presets/PresetManager.h"
 #include "presets/SafeXml.h"
+#include "presets/StateNames.h"
 
 namespace qrl
 {
-namespace
-{
-    const juce::Identifier stateType ("QRLState");
-    const juce::Identifier stateVersionId ("qrlStateVersion");
-    const juce::Identifier pluginVersionId ("qrlPluginVersion");
-} // namespace
-
 juce::AudioProcessor::BusesProperties ProcessorBase::stereoBuses()
 {
     return BusesProperties()
@@ -24,7 +18,7 @@ juce::AudioProcessor::BusesProperties ProcessorBase::stereoBuses()
 ProcessorBase::ProcessorBase (juce::AudioProcessorValueTreeState::ParameterLayout layout,
                               presets::ProductInfo productInfo)
     : juce::AudioProcessor (stereoBuses())
-    , parameters (*this, nullptr, stateType, std::move (layout))
+    , parameters (*this, nullptr, qrl::state::root, std::move (layout))
     , product (std::move (productInfo))
 {
 }
@@ -75,8 +69,8 @@ const juce::String ProcessorBase::getProgramName (int index)
 void ProcessorBase::getStateInformation (juce::MemoryBlock& dest)
 {
     auto copy = parameters.copyState();
-    copy.setProperty (stateVersionId, stateVersion, nullptr);
-    copy.setProperty (pluginVersionId, product.version, nullptr);
+    copy.setProperty (qrl::state::stateVersion, stateVersion, nullptr);
+    copy.setProperty (qrl::state::pluginVersion, product.version, nullptr);
     state::noteOffGridValues (copy, *this);
     state::writeChunk (copy, dest);
 }
@@ -84,7 +78,7 @@ void ProcessorBase::getStateInformation (juce::MemoryBlock& dest)
 void ProcessorBase::setStateInformation (const void* data, int size)
 {
     const auto xml = state::readChunk (data, size);
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (stateType.toString()))
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (qrl::state::root.toString()))
         return;
 
     auto tree = presets::treeFromXml (*xml);
@@ -92,13 +86,13 @@ void ProcessorBase::setStateInformation (const void* data, int size)
         return;
     // The framework matches the root type exactly; a differently cased root is
     // still ours.
-    if (!tree.hasType (stateType))
+    if (!tree.hasType (qrl::state::root))
     {
-        juce::ValueTree renamed (stateType);
+        juce::ValueTree renamed (qrl::state::root);
         renamed.copyPropertiesAndChildrenFrom (tree, nullptr);
         tree = renamed;
     }
-    const int storedVersion = tree.getProperty (stateVersionId, 0);
+    const int storedVersion = tree.getProperty (qrl::state::stateVersion, 0);
     if (storedVersion < stateVersion)
         migrateState (tree, storedVersion);
     // After the migration, so that a renamed ID keeps its migrated value

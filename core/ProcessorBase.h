@@ -2,6 +2,7 @@
 
 #include "core/PresetHost.h"
 #include "presets/PresetTypes.h"
+#include "presets/StateNames.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -51,7 +52,7 @@ public:
 
     // What editors remember between openings (browser view, chooser folders): lives as long as the
     // processor and is never written into the plug-in state. Message thread.
-    juce::ValueTree editorSession{ "EditorSession" };
+    juce::ValueTree editorSession{ state::editor::session };
 
 protected:
     void initialisePresets (std::vector<presets::FactoryPreset> factory, presets::Hooks hooks, juce::File userFolder);

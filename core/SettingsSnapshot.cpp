@@ -2,18 +2,15 @@
 
 #include "ir/IrLibrary.h"
 #include "presets/ParameterGesture.h"
+#include "presets/StateNames.h"
 
 #include <cmath>
 
 namespace cindral::settings
 {
-const juce::Identifier snapshotType ("Settings");
-
 namespace
 {
-    const juce::Identifier valuesType ("Values"), presetType ("Preset"), baselineType ("Baseline"),
-        userIrsType ("UserIRs"), keyProperty ("key"), nameProperty ("name"), kindProperty ("kind"),
-        factoryIndexProperty ("factoryIndex"), fingerprintProperty ("extrasFingerprint");
+    namespace names = qrl::state::snapshot;
 
     // Within this a parameter already holds the value, as the preset code judges it.
     constexpr float sameValue = 1.0e-6f;
@@ -22,13 +19,13 @@ namespace
 
     juce::ValueTree presetTree (const qrl::presets::CurrentPreset& preset)
     {
-        juce::ValueTree tree (presetType);
-        tree.setProperty (keyProperty, preset.key, nullptr);
-        tree.setProperty (nameProperty, preset.name, nullptr);
-        tree.setProperty (kindProperty, static_cast<int> (preset.kind), nullptr);
-        tree.setProperty (factoryIndexProperty, preset.factoryIndex, nullptr);
-        tree.setProperty (fingerprintProperty, preset.extrasFingerprint, nullptr);
-        juce::ValueTree baseline (baselineType);
+        juce::ValueTree tree (names::preset);
+        tree.setProperty (names::key, preset.key, nullptr);
+        tree.setProperty (names::name, preset.name, nullptr);
+        tree.setProperty (names::kind, static_cast<int> (preset.kind), nullptr);
+        tree.setProperty (names::factoryIndex, preset.factoryIndex, nullptr);
+        tree.setProperty (names::extrasFingerprint, preset.extrasFingerprint, nullptr);
+        juce::ValueTree baseline (names::baseline);
         for (const auto& [id, value] : preset.baseline)
             if (juce::Identifier::isValidIdentifier (id))
                 baseline.setProperty (id, static_cast<double> (value), nullptr);
@@ -39,15 +36,15 @@ namespace
     qrl::presets::CurrentPreset presetFrom (const juce::ValueTree& tree)
     {
         qrl::presets::CurrentPreset preset;
-        preset.key = tree.getProperty (keyProperty).toString();
-        preset.name = tree.getProperty (nameProperty).toString();
+        preset.key = tree.getProperty (names::key).toString();
+        preset.name = tree.getProperty (names::name).toString();
         preset.kind =
-            static_cast<int> (tree.getProperty (kindProperty)) == static_cast<int> (qrl::presets::PresetKind::user)
+            static_cast<int> (tree.getProperty (names::kind)) == static_cast<int> (qrl::presets::PresetKind::user)
                 ? qrl::presets::PresetKind::user
                 : qrl::presets::PresetKind::factory;
-        preset.factoryIndex = static_cast<int> (tree.getProperty (factoryIndexProperty, -1));
-        preset.extrasFingerprint = tree.getProperty (fingerprintProperty).toString();
-        const auto baseline = tree.getChildWithName (baselineType);
+        preset.factoryIndex = static_cast<int> (tree.getProperty (names::factoryIndex, -1));
+        preset.extrasFingerprint = tree.getProperty (names::extrasFingerprint).toString();
+        const auto baseline = tree.getChildWithName (names::baseline);
         for (int i = 0; i < baseline.getNumProperties(); ++i)
         {
             const auto name = baseline.getPropertyName (i);
@@ -58,14 +55,17 @@ namespace
         return preset;
     }
 
-    juce::ValueTree userIrsOf (const juce::ValueTree& holder) { return holder.getChildWithName (userIrsType); }
+    juce::ValueTree userIrsOf (const juce::ValueTree& holder)
+    {
+        return holder.getChildWithName (qrl::state::userIrs::section);
+    }
 } // namespace
 
 juce::ValueTree capture (juce::AudioProcessorValueTreeState& parameters, const IrLibrary& library,
                          const qrl::presets::PresetManager* presets)
 {
-    juce::ValueTree snapshot (snapshotType);
-    juce::ValueTree values (valuesType);
+    juce::ValueTree snapshot (names::section);
+    juce::ValueTree values (names::values);
     for (auto* parameter : parameters.processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             if (isSetting (ranged->getParameterID()) && juce::Identifier::isValidIdentifier (ranged->getParameterID()))
@@ -84,7 +84,7 @@ void apply (const juce::ValueTree& snapshot, juce::AudioProcessorValueTreeState&
     if (!isSnapshot (snapshot))
         return;
 
-    const auto values = snapshot.getChildWithName (valuesType);
+    const auto values = snapshot.getChildWithName (names::values);
     for (auto* parameter : parameters.processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
@@ -96,7 +96,7 @@ void apply (const juce::ValueTree& snapshot, juce::AudioProcessorValueTreeState&
         qrl::setAsGesture (*ranged, juce::jlimit (0.0f, 1.0f, value));
     }
 
-    juce::ValueTree present (snapshotType);
+    juce::ValueTree present (names::section);
     library.writeState (present);
     const auto wanted = userIrsOf (snapshot);
     if (wanted.isValid() && !wanted.isEquivalentTo (userIrsOf (present)))
@@ -105,13 +105,13 @@ void apply (const juce::ValueTree& snapshot, juce::AudioProcessorValueTreeState&
         library.writeState (parameters.state);
     }
 
-    const auto preset = snapshot.getChildWithName (presetType);
+    const auto preset = snapshot.getChildWithName (names::preset);
     if (presets != nullptr && preset.isValid())
         presets->restoreCurrent (presetFrom (preset));
 }
 
 bool isSnapshot (const juce::ValueTree& tree)
 {
-    return tree.hasType (snapshotType) && tree.getChildWithName (valuesType).isValid();
+    return tree.hasType (names::section) && tree.getChildWithName (names::values).isValid();
 }
 } // namespace cindral::settings

@@ -26,7 +26,5 @@ namespace settings
 
     // True for a tree capture could have made.
     bool isSnapshot (const juce::ValueTree& tree);
-
-    extern const juce::Identifier snapshotType;
 } // namespace settings
 } // namespace cindral

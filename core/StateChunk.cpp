@@ -1,6 +1,7 @@
 #include "core/StateChunk.h"
 
 #include "presets/SafeXml.h"
+#include "presets/StateNames.h"
 #include "presets/XmlText.h"
 
 #include <algorithm>
@@ -35,8 +36,6 @@ std::unique_ptr<juce::XmlElement> readChunk (const void* data, int size)
 
 namespace
 {
-    const juce::Identifier paramType ("PARAM"), idKey ("id"), valueKey ("value");
-
     bool holdsFiniteNumber (const juce::var& value)
     {
         const auto text = value.toString().trim();
@@ -58,12 +57,12 @@ void completeParameterChildren (juce::ValueTree& state, const juce::AudioProcess
     for (int i = state.getNumChildren(); --i >= 0;)
     {
         auto child = state.getChild (i);
-        if (!child.hasType (paramType))
+        if (!child.hasType (param::type))
         {
-            if (parameterIds.contains (child.getProperty (idKey).toString()))
-                child.removeProperty (idKey, nullptr);
+            if (parameterIds.contains (child.getProperty (param::id).toString()))
+                child.removeProperty (param::id, nullptr);
         }
-        else if (child.hasProperty (valueKey) && !holdsFiniteNumber (child.getProperty (valueKey)))
+        else if (child.hasProperty (param::value) && !holdsFiniteNumber (child.getProperty (param::value)))
         {
             state.removeChild (i, nullptr);
         }
@@ -72,11 +71,11 @@ void completeParameterChildren (juce::ValueTree& state, const juce::AudioProcess
     for (auto* parameter : processor.getParameters())
     {
         const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr || state.getChildWithProperty (idKey, ranged->paramID).isValid())
+        if (ranged == nullptr || state.getChildWithProperty (param::id, ranged->paramID).isValid())
             continue;
-        juce::ValueTree child (paramType);
-        child.setProperty (idKey, ranged->paramID, nullptr);
-        child.setProperty (valueKey, ranged->convertFrom0to1 (ranged->getDefaultValue()), nullptr);
+        juce::ValueTree child (param::type);
+        child.setProperty (param::id, ranged->paramID, nullptr);
+        child.setProperty (param::value, ranged->convertFrom0to1 (ranged->getDefaultValue()), nullptr);
         state.appendChild (child, nullptr);
     }
 }

@@ -6,8 +6,6 @@ namespace cindral::tuner
 {
 // The tuner's two settings live as attributes of the plug-in state's root, so
 // older readers ignore them and a state without them gets the defaults.
-inline const juce::Identifier referenceAttribute{ "tunerA4" };
-inline const juce::Identifier muteAttribute{ "tunerMute" };
 constexpr double lowestReference = 430.0;
 constexpr double highestReference = 450.0;
 constexpr double defaultReference = 440.0;

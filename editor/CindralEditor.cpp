@@ -5,6 +5,7 @@
 #include "editor/MorphBar.h"
 #include "editor/StageModel.h"
 #include "editor/StatusView.h"
+#include "presets/StateNames.h"
 #include "ui_kit/TarnlightParameterHelpers.h"
 
 #include <cindral_product.h>
@@ -83,7 +84,7 @@ CindralEditor::CindralEditor (CindralProcessor& owner)
     setSize (width, ui::editorsize::heightFor (width));
     sizeRestored = true;
 
-    showPanel (static_cast<int> (state.state.getProperty (panelProperty, defaultPanel)));
+    showPanel (static_cast<int> (state.state.getProperty (qrl::state::editor::panel, defaultPanel)));
 
     presetUi.browser().addComponentListener (this);
 
@@ -148,7 +149,7 @@ void CindralEditor::showPanel (int index)
         chainStrip.selected = index;
         chainStrip.repaint();
     }
-    state.state.setProperty (panelProperty, index, nullptr);
+    state.state.setProperty (qrl::state::editor::panel, index, nullptr);
 }
 
 void CindralEditor::updateVisibility()

@@ -33,7 +33,6 @@ public:
     static constexpr int editorWidth = 1024;
     static constexpr int editorHeight = 600;
     static constexpr int timerIntervalMs = 33;
-    static inline const juce::Identifier panelProperty{ "uiPanel" };
 
     explicit CindralEditor (CindralProcessor& processor);
     ~CindralEditor() override;

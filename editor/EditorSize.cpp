@@ -1,5 +1,7 @@
 #include "editor/EditorSize.h"
 
+#include "presets/StateNames.h"
+
 #include <cmath>
 
 namespace cindral::ui::editorsize
@@ -15,7 +17,7 @@ int heightFor (int width) noexcept { return static_cast<int> (std::lround (stati
 
 int storedWidth (const juce::ValueTree& state)
 {
-    const auto value = state.getProperty (widthProperty);
+    const auto value = state.getProperty (qrl::state::editor::width);
     const auto width = static_cast<double> (value);
     if (value.isVoid() || !std::isfinite (width) || width <= 0.0)
         return designWidth;
@@ -25,7 +27,7 @@ int storedWidth (const juce::ValueTree& state)
 void store (juce::ValueTree& state, int width)
 {
     if (width != storedWidth (state))
-        state.setProperty (widthProperty, width, nullptr);
+        state.setProperty (qrl::state::editor::width, width, nullptr);
 }
 
 void configure (juce::ComponentBoundsConstrainer& constrainer)

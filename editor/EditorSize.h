@@ -6,14 +6,13 @@ namespace cindral::ui
 {
 // The size the player gives the editor: the 1024 x 600 design scaled from 75 %
 // to 200 % at its own aspect ratio, kept per instance in the plug-in state as
-// the attribute "uiWidth" (absent until the editor is first resized).
+// the attribute qrl::state::editor::width (absent until the editor is first resized).
 namespace editorsize
 {
     constexpr int designWidth = 1024;
     constexpr int designHeight = 600;
     constexpr double minScale = 0.75;
     constexpr double maxScale = 2.0;
-    inline const juce::Identifier widthProperty{ "uiWidth" };
 
     // The height that goes with a width at the design's aspect ratio.
     int heightFor (int width) noexcept;

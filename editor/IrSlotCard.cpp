@@ -3,6 +3,7 @@
 #include "editor/IrChoices.h"
 #include "editor/IrStepping.h"
 #include "ir/Catalogue.h"
+#include "presets/StateNames.h"
 #include "ui_kit/TarnlightDrawing.h"
 #include "ui_kit/TarnlightPalette.h"
 #include "ui_kit/TarnlightParameterHelpers.h"
@@ -55,7 +56,10 @@ namespace
         return folder.isDirectory() ? folder : juce::File();
     }
 
-    juce::Identifier folderProperty (int slot) { return slot == 0 ? "irChooserFolderA" : "irChooserFolderB"; }
+    const juce::Identifier& folderProperty (int slot)
+    {
+        return slot == 0 ? qrl::state::editor::irFolderA : qrl::state::editor::irFolderB;
+    }
 
     void addChoice (juce::ComboBox& box, int choice)
     {

@@ -4,14 +4,13 @@
 #include "ir/Catalogue.h"
 #include "ir/EmbeddedIr.h"
 #include "ir/IrFile.h"
+#include "presets/StateNames.h"
 
 namespace cindral
 {
 namespace
 {
-    const juce::Identifier userIrsType ("UserIRs"), slotType ("Slot"), indexProperty ("index"), nameProperty ("name"),
-        pathProperty ("path"), rateProperty ("rate"), scaleProperty ("scale"), dataProperty ("data"),
-        resourceIdProperty ("tlResourceId"), resourcePathProperty ("tlResourcePath"), extrasType ("Extras");
+    namespace names = qrl::state::userIrs;
 
     const char* slotLetter (int slot) { return slot == 0 ? "A" : "B"; }
 } // namespace
@@ -82,11 +81,11 @@ void IrLibrary::writeState (juce::ValueTree& parent) const
 {
     // Every section goes, not just the first: a second one left behind would be
     // saved again and could be read instead of the fresh one.
-    for (auto stale = parent.getChildWithName (userIrsType); stale.isValid();
-         stale = parent.getChildWithName (userIrsType))
+    for (auto stale = parent.getChildWithName (names::section); stale.isValid();
+         stale = parent.getChildWithName (names::section))
         parent.removeChild (stale, nullptr);
 
-    juce::ValueTree section (userIrsType);
+    juce::ValueTree section (names::section);
     {
         const std::lock_guard<std::mutex> lock (slotMutex);
         for (int slot = 0; slot < 2; ++slot)
@@ -95,14 +94,14 @@ void IrLibrary::writeState (juce::ValueTree& parent) const
             if (user.name.isEmpty() && !user.hasAudio())
                 continue;
 
-            juce::ValueTree child (slotType);
-            child.setProperty (indexProperty, slot, nullptr);
-            child.setProperty (nameProperty, user.name, nullptr);
-            child.setProperty (pathProperty, user.path, nullptr);
-            child.setProperty (rateProperty, user.sampleRate, nullptr);
-            child.setProperty (scaleProperty, static_cast<double> (user.scale), nullptr);
+            juce::ValueTree child (names::slot);
+            child.setProperty (names::index, slot, nullptr);
+            child.setProperty (names::name, user.name, nullptr);
+            child.setProperty (names::path, user.path, nullptr);
+            child.setProperty (names::rate, user.sampleRate, nullptr);
+            child.setProperty (names::scale, static_cast<double> (user.scale), nullptr);
             if (user.encodedData.isNotEmpty())
-                child.setProperty (dataProperty, user.encodedData, nullptr);
+                child.setProperty (names::data, user.encodedData, nullptr);
             section.appendChild (child, nullptr);
         }
     }
@@ -113,19 +112,19 @@ void IrLibrary::readState (const juce::ValueTree& parent)
 {
     std::array<UserSlot, 2> restored;
 
-    const auto section = parent.getChildWithName (userIrsType);
+    const auto section = parent.getChildWithName (names::section);
     for (const auto& child : section)
     {
-        const int index = child.getProperty (indexProperty, -1);
+        const int index = child.getProperty (names::index, -1);
         if (index != 0 && index != 1)
             continue;
 
         auto& user = restored[static_cast<size_t> (index)];
         user = UserSlot{};
-        user.name = child.getProperty (nameProperty).toString();
-        user.path = child.getProperty (pathProperty).toString();
-        user.scale = static_cast<float> (static_cast<double> (child.getProperty (scaleProperty, 1.0)));
-        user.encodedData = child.getProperty (dataProperty).toString();
+        user.name = child.getProperty (names::name).toString();
+        user.path = child.getProperty (names::path).toString();
+        user.scale = static_cast<float> (static_cast<double> (child.getProperty (names::scale, 1.0)));
+        user.encodedData = child.getProperty (names::data).toString();
 
         juce::AudioBuffer<float> audio;
         double sampleRate = 0.0;
@@ -155,17 +154,17 @@ void IrLibrary::readState (const juce::ValueTree& parent)
 
 juce::ValueTree IrLibrary::captureExtras() const
 {
-    juce::ValueTree extras (extrasType);
+    juce::ValueTree extras (qrl::state::presetFile::extras);
     writeState (extras);
 
     // A slot too large to embed travels as the file itself, packed by the preset code.
-    for (auto child : extras.getChildWithName (userIrsType))
+    for (auto child : extras.getChildWithName (names::section))
     {
-        if (child.hasType (slotType) && !child.hasProperty (dataProperty) &&
-            child.getProperty (pathProperty).toString().isNotEmpty())
+        if (child.hasType (names::slot) && !child.hasProperty (names::data) &&
+            child.getProperty (names::path).toString().isNotEmpty())
         {
-            child.setProperty (resourceIdProperty, "ir." + child.getProperty (indexProperty).toString(), nullptr);
-            child.setProperty (resourcePathProperty, child.getProperty (pathProperty), nullptr);
+            child.setProperty (qrl::state::resource::id, "ir." + child.getProperty (names::index).toString(), nullptr);
+            child.setProperty (qrl::state::resource::path, child.getProperty (names::path), nullptr);
         }
     }
     return extras;
@@ -173,11 +172,11 @@ juce::ValueTree IrLibrary::captureExtras() const
 
 bool IrLibrary::validateExtras (const juce::ValueTree& extras, juce::String& error)
 {
-    const auto section = extras.getChildWithName (userIrsType);
+    const auto section = extras.getChildWithName (names::section);
     for (const auto& child : section)
     {
-        const int index = child.getProperty (indexProperty, -1);
-        if (!child.hasType (slotType) || (index != 0 && index != 1))
+        const int index = child.getProperty (names::index, -1);
+        if (!child.hasType (names::slot) || (index != 0 && index != 1))
         {
             error = "The preset's user-IR section is damaged.";
             return false;
@@ -189,9 +188,9 @@ bool IrLibrary::validateExtras (const juce::ValueTree& extras, juce::String& err
 void IrLibrary::applyExtras (const juce::ValueTree& extras, juce::ValueTree& stateTree)
 {
     auto copy = extras.createCopy();
-    for (auto child : copy.getChildWithName (userIrsType))
-        if (child.hasProperty (resourcePathProperty))
-            child.setProperty (pathProperty, child.getProperty (resourcePathProperty), nullptr);
+    for (auto child : copy.getChildWithName (names::section))
+        if (child.hasProperty (qrl::state::resource::path))
+            child.setProperty (names::path, child.getProperty (qrl::state::resource::path), nullptr);
 
     readState (copy);
     writeState (stateTree);

@@ -1,6 +1,7 @@
 #include "presets/PresetManager.h"
 
 #include "presets/ParameterGesture.h"
+#include "presets/StateNames.h"
 
 #include <cmath>
 
@@ -8,6 +9,8 @@ namespace qrl::presets
 {
 namespace
 {
+    namespace names = state::preset;
+
     constexpr float setTolerance = 0.000001f;
     constexpr float modifiedTolerance = 0.0001f;
 } // namespace
@@ -284,55 +287,57 @@ void PresetManager::writeToState()
     const auto preset = currentPreset();
     auto& state = parameters.state;
 
-    state.setProperty ("presetKey", preset.key, nullptr);
-    state.setProperty ("presetName", preset.name, nullptr);
-    state.setProperty (
-        "program", preset.kind == PresetKind::factory && preset.factoryIndex >= 0 ? preset.factoryIndex : -1, nullptr);
+    state.setProperty (names::key, preset.key, nullptr);
+    state.setProperty (names::name, preset.name, nullptr);
+    state.setProperty (names::program,
+                       preset.kind == PresetKind::factory && preset.factoryIndex >= 0 ? preset.factoryIndex : -1,
+                       nullptr);
 
-    for (auto old = state.getChildWithName ("PresetBaseline"); old.isValid();
-         old = state.getChildWithName ("PresetBaseline"))
+    for (auto old = state.getChildWithName (names::baseline); old.isValid();
+         old = state.getChildWithName (names::baseline))
         state.removeChild (old, nullptr);
 
     if (preset.key.isEmpty() || preset.baseline.empty())
         return;
 
-    juce::ValueTree baseline ("PresetBaseline");
+    juce::ValueTree baseline (names::baseline);
     for (const auto& [id, value] : preset.baseline)
         if (juce::Identifier::isValidIdentifier (id))
             baseline.setProperty (id, static_cast<double> (value), nullptr);
-    baseline.setProperty ("tlExtrasFingerprint", preset.extrasFingerprint, nullptr);
+    baseline.setProperty (names::extrasFingerprint, preset.extrasFingerprint, nullptr);
     state.appendChild (baseline, nullptr);
 }
 
 void PresetManager::restoreFromState()
 {
     const auto state = parameters.state;
-    const auto key = state.getProperty ("presetKey").toString();
-    const int storedProgram = state.hasProperty ("program") ? static_cast<int> (state.getProperty ("program")) : -1;
+    const auto key = state.getProperty (names::key).toString();
+    const int storedProgram =
+        state.hasProperty (names::program) ? static_cast<int> (state.getProperty (names::program)) : -1;
     const int factoryCount = static_cast<int> (factory.size());
 
     CurrentPreset preset;
     if (key.isNotEmpty())
     {
         preset.key = key;
-        preset.name = state.getProperty ("presetName").toString();
+        preset.name = state.getProperty (names::name).toString();
         if (!identify (preset))
             preset = CurrentPreset();
 
-        const auto baseline = state.getChildWithName ("PresetBaseline");
+        const auto baseline = state.getChildWithName (names::baseline);
         if (preset.key.isNotEmpty() && baseline.isValid())
         {
             for (int i = 0; i < baseline.getNumProperties(); ++i)
             {
                 const auto name = baseline.getPropertyName (i);
-                if (name.toString() == "tlExtrasFingerprint")
+                if (name == names::extrasFingerprint)
                     continue;
 
                 const auto value = static_cast<float> (static_cast<double> (baseline.getProperty (name)));
                 if (std::isfinite (value))
                     preset.baseline[name.toString()] = value;
             }
-            preset.extrasFingerprint = baseline.getProperty ("tlExtrasFingerprint").toString();
+            preset.extrasFingerprint = baseline.getProperty (names::extrasFingerprint).toString();
         }
     }
     else if (juce::isPositiveAndBelow (storedProgram, factoryCount))

@@ -1,6 +1,7 @@
 #include "presets/PresetFile.h"
 
 #include "presets/SafeXml.h"
+#include "presets/StateNames.h"
 
 #include <cmath>
 
@@ -8,7 +9,7 @@ namespace qrl::presets
 {
 namespace
 {
-    const juce::XmlElement* childNamed (const juce::XmlElement& parent, const char* name)
+    const juce::XmlElement* childNamed (const juce::XmlElement& parent, juce::StringRef name)
     {
         for (auto* child : parent.getChildIterator())
             if (!child->isTextElement() && child->getTagName().equalsIgnoreCase (name))
@@ -49,7 +50,7 @@ namespace
         return nullptr;
     }
 
-    juce::ValueTree sectionTree (const juce::XmlElement* element, const char* type)
+    juce::ValueTree sectionTree (const juce::XmlElement* element, const juce::Identifier& type)
     {
         juce::ValueTree section (type);
         if (element == nullptr)
@@ -235,8 +236,8 @@ namespace
     bool readSections (const juce::XmlElement& root, const Expectation& expectation, PresetData& data,
                        juce::String& error)
     {
-        data.extras = sectionTree (childNamed (root, "Extras"), "Extras");
-        data.resources = sectionTree (childNamed (root, "Resources"), "Resources");
+        data.extras = sectionTree (childNamed (root, state::presetFile::extras), state::presetFile::extras);
+        data.resources = sectionTree (childNamed (root, state::presetFile::resources), state::presetFile::resources);
 
         if (!expectation.validateExtras)
             return true;

@@ -2,6 +2,7 @@
 #include "presets/Base64.h"
 #include "presets/PresetFile.h"
 #include "presets/RegularFile.h"
+#include "presets/StateNames.h"
 
 #include <map>
 
@@ -9,6 +10,8 @@ namespace qrl::presets
 {
 namespace
 {
+    namespace file = state::presetFile;
+
     // Paths written on another machine may use either separator and either absolute form.
     juce::String lastPathPart (const juce::String& path)
     {
@@ -29,7 +32,7 @@ namespace
 
     void collectResourceNodes (const juce::ValueTree& node, juce::Array<juce::ValueTree>& found)
     {
-        if (node.hasProperty ("tlResourceId"))
+        if (node.hasProperty (state::resource::id))
             found.add (node);
         for (const auto& child : node)
             collectResourceNodes (child, found);
@@ -78,21 +81,21 @@ juce::Array<juce::ValueTree> resourceNodes (const juce::ValueTree& tree)
 
 juce::StringArray embedResources (PresetData& data)
 {
-    data.resources = juce::ValueTree ("Resources");
+    data.resources = juce::ValueTree (file::resources);
     juce::StringArray notIncluded;
 
     for (const auto& node : resourceNodes (data.extras))
     {
-        const auto path = node.getProperty ("tlResourcePath").toString();
+        const auto path = node.getProperty (state::resource::path).toString();
         const auto file = looksAbsolute (path) ? localFileFor (path) : juce::File();
 
         juce::MemoryBlock bytes;
         if (file != juce::File() && readRegularFile (file, maxResourceBytes, bytes) == RegularFileRead::ok)
         {
-            juce::ValueTree resource ("Resource");
-            resource.setProperty ("id", node.getProperty ("tlResourceId"), nullptr);
-            resource.setProperty ("fileName", lastPathPart (path), nullptr);
-            resource.setProperty ("data", bytes.toBase64Encoding(), nullptr);
+            juce::ValueTree resource (file::resource);
+            resource.setProperty (file::resourceId, node.getProperty (state::resource::id), nullptr);
+            resource.setProperty (file::resourceFileName, lastPathPart (path), nullptr);
+            resource.setProperty (file::resourceData, bytes.toBase64Encoding(), nullptr);
             data.resources.appendChild (resource, nullptr);
         }
         else if (path.isNotEmpty())
@@ -109,15 +112,17 @@ bool extractResources (PresetData& data, const juce::File& folder, juce::String&
 
     for (const auto& resource : data.resources)
     {
-        const auto id = resource.getProperty ("id").toString();
+        const auto id = resource.getProperty (file::resourceId).toString();
         if (id.isEmpty())
             continue;
 
         juce::MemoryBlock bytes;
-        if (!decodeBase64Block (resource.getProperty ("data").toString(), bytes, maxPresetFileBytes) || bytes.isEmpty())
+        if (!decodeBase64Block (resource.getProperty (file::resourceData).toString(), bytes, maxPresetFileBytes) ||
+            bytes.isEmpty())
             continue;
 
-        const auto target = extractionTarget (folder, safeResourceName (resource.getProperty ("fileName")), bytes);
+        const auto target =
+            extractionTarget (folder, safeResourceName (resource.getProperty (file::resourceFileName)), bytes);
         if (target.getParentDirectory() != folder)
             continue;
 
@@ -129,11 +134,11 @@ bool extractResources (PresetData& data, const juce::File& folder, juce::String&
 
     for (auto node : resourceNodes (data.extras))
     {
-        const auto found = written.find (node.getProperty ("tlResourceId").toString());
-        node.setProperty ("tlResourcePath", found != written.end() ? found->second : juce::String(), nullptr);
+        const auto found = written.find (node.getProperty (state::resource::id).toString());
+        node.setProperty (state::resource::path, found != written.end() ? found->second : juce::String(), nullptr);
     }
 
-    data.resources = juce::ValueTree ("Resources");
+    data.resources = juce::ValueTree (file::resources);
     return true;
 }
 } // namespace qrl::presets

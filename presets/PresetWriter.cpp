@@ -1,10 +1,11 @@
 #include "presets/PresetFile.h"
+#include "presets/StateNames.h"
 
 namespace qrl::presets
 {
 namespace
 {
-    std::unique_ptr<juce::XmlElement> sectionXml (const juce::ValueTree& tree, const char* tag)
+    std::unique_ptr<juce::XmlElement> sectionXml (const juce::ValueTree& tree, const juce::Identifier& tag)
     {
         auto xml = tree.createXml();
         if (xml != nullptr)
@@ -41,11 +42,11 @@ std::unique_ptr<juce::XmlElement> presetToXml (const PresetData& data)
     }
 
     if (data.extras.isValid() && data.extras.getNumChildren() > 0)
-        if (auto extras = sectionXml (data.extras, "Extras"))
+        if (auto extras = sectionXml (data.extras, state::presetFile::extras))
             root->addChildElement (extras.release());
 
     if (data.resources.isValid() && data.resources.getNumChildren() > 0)
-        if (auto resources = sectionXml (data.resources, "Resources"))
+        if (auto resources = sectionXml (data.resources, state::presetFile::resources))
             root->addChildElement (resources.release());
 
     return root;

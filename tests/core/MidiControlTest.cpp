@@ -194,7 +194,7 @@ TEST_F (MidiControl, BindingsAreSavedAndRestored)
 
     // A hand-written section: only the first two entries can be right.
     auto tree = processor.parameters.copyState();
-    auto section = tree.getChildWithName (MidiLearn::sectionType);
+    auto section = tree.getChildWithName ("MidiLearn");
     ASSERT_TRUE (section.isValid());
     section.removeAllChildren (nullptr);
     const char* entries[][3] = { { "tone", "1", "10" }, { "bass", "3", "127" }, { "nothing", "1", "11" },

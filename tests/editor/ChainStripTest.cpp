@@ -105,10 +105,10 @@ TEST_F (ChainStripInEditor, ClickingATileShowsItsPanelAndStoresIt)
     EXPECT_EQ (strip.selected, 1);
 
     // The stage already shown: nothing changes but the choice is stored again.
-    processor.parameters.state.removeProperty (CindralEditor::panelProperty, nullptr);
+    processor.parameters.state.removeProperty ("uiPanel", nullptr);
     editortest::click (strip, tileBody (strip, 1));
     EXPECT_EQ (editor.getShownPanel(), 1);
-    EXPECT_EQ (static_cast<int> (processor.parameters.state.getProperty (CindralEditor::panelProperty)), 1);
+    EXPECT_EQ (static_cast<int> (processor.parameters.state.getProperty ("uiPanel")), 1);
 }
 
 TEST_F (ChainStripInEditor, ClickingASwitchTogglesTheStageWithoutChangingThePanel)

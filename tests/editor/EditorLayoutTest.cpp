@@ -43,7 +43,7 @@ protected:
         return shown;
     }
 
-    juce::var storedPanel() { return processor.parameters.state.getProperty (CindralEditor::panelProperty); }
+    juce::var storedPanel() { return processor.parameters.state.getProperty ("uiPanel"); }
 };
 
 TEST_F (EditorLayout, OpensAtItsFixedSizeWithTheShellTexts)
@@ -127,7 +127,7 @@ TEST_F (EditorLayout, ComponentsSitWhereTheLayoutPutsThem)
 
 TEST_F (EditorLayout, AStateWithoutAPanelOpensOnTheIrPanel)
 {
-    ASSERT_FALSE (processor.parameters.state.hasProperty (CindralEditor::panelProperty));
+    ASSERT_FALSE (processor.parameters.state.hasProperty ("uiPanel"));
     auto& editor = open();
     EXPECT_EQ (editor.getShownPanel(), 3);
     EXPECT_EQ (visiblePanel(), 3);
@@ -141,7 +141,7 @@ TEST_F (EditorLayout, TheStoredPanelIsRestoredAndOutOfRangeValuesAreClamped)
          { std::pair{ juce::var (0), 0 }, std::pair{ juce::var (4), 4 }, std::pair{ juce::var (9), 5 },
            std::pair{ juce::var (-3), 0 }, std::pair{ juce::var ("2"), 2 } })
     {
-        processor.parameters.state.setProperty (CindralEditor::panelProperty, stored, nullptr);
+        processor.parameters.state.setProperty ("uiPanel", stored, nullptr);
         auto& editor = open();
         EXPECT_EQ (editor.getShownPanel(), shown) << stored.toString();
         EXPECT_EQ (visiblePanel(), shown) << stored.toString();

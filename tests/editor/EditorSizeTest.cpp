@@ -19,7 +19,7 @@ protected:
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
     }
 
-    juce::var storedWidth() { return processor.parameters.state.getProperty (editorsize::widthProperty); }
+    juce::var storedWidth() { return processor.parameters.state.getProperty ("uiWidth"); }
 };
 
 TEST_F (EditorSize, TheWholeLayoutScalesWithTheWindow)
@@ -137,7 +137,7 @@ TEST_F (EditorSize, TheSizeIsKeptPerInstanceAndOnlyOnceChanged)
     };
     for (const auto& c : { Case{ "abc", 1024 }, Case{ 100, 768 }, Case{ 99999, 2048 }, Case{ -5, 1024 } })
     {
-        other.parameters.state.setProperty (editorsize::widthProperty, c.stored, nullptr);
+        other.parameters.state.setProperty ("uiWidth", c.stored, nullptr);
         CindralEditor editor (other);
         EXPECT_EQ (editor.getWidth(), c.width) << c.stored.toString();
         EXPECT_EQ (editor.getHeight(), editorsize::heightFor (c.width));

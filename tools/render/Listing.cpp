@@ -4,6 +4,7 @@
 
 #include "ir/Catalogue.h"
 #include "presets/PresetManager.h"
+#include "presets/StateNames.h"
 
 namespace cindral::render
 {
@@ -98,12 +99,14 @@ bool presetFileInfo (CindralProcessor& processor, const juce::File& file, juce::
                 text << valueLine (*ranged, found->second) << "\n";
         }
 
-    for (const auto& slot : data.extras.getChildWithName ("UserIRs"))
+    namespace names = qrl::state::userIrs;
+    for (const auto& slot : data.extras.getChildWithName (names::section))
     {
-        const int index = slot.getProperty ("index", -1);
+        const int index = slot.getProperty (names::index, -1);
         if (index == 0 || index == 1)
-            text << (index == 0 ? "User IR A:    " : "User IR B:    ") << slot["name"].toString()
-                 << (slot.hasProperty ("data") ? " (embedded)" : " (" + slot["path"].toString() + ")") << "\n";
+            text << (index == 0 ? "User IR A:    " : "User IR B:    ") << slot[names::name].toString()
+                 << (slot.hasProperty (names::data) ? " (embedded)" : " (" + slot[names::path].toString() + ")")
+                 << "\n";
     }
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "core/StateChunk.h"
 #include "presets/PresetManager.h"
+#include "presets/StateNames.h"
 
 namespace cindral::render
 {
@@ -84,7 +85,7 @@ bool loadStateFile (CindralProcessor& processor, const juce::File& file, juce::S
     // The processor ignores a damaged state without a word; here the user asked
     // for this file, so say when it is not a state at all.
     const auto xml = qrl::state::readChunk (chunk.getData(), static_cast<int> (chunk.getSize()));
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase ("QRLState"))
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (qrl::state::root.toString()))
     {
         error = "Not a plug-in state: " + file.getFullPathName();
         return false;

@@ -1,22 +1,18 @@
 #include "ui_kit/presets/TarnlightPresetUi.h"
 
+#include "presets/StateNames.h"
+
 namespace qrl::tarn
 {
-namespace
-{
-    const juce::Identifier queryProperty{ "presetQuery" };
-    const juce::Identifier categoryProperty{ "presetCategory" };
-    const juce::Identifier filterProperty{ "presetFilter" };
-} // namespace
-
 TarnlightPresetUi::TarnlightPresetUi (presets::PresetManager& manager, juce::ValueTree sessionTree)
-    : session (sessionTree.isValid() ? sessionTree : juce::ValueTree ("EditorSession"))
+    : session (sessionTree.isValid() ? sessionTree : juce::ValueTree (qrl::state::editor::session))
     , presetBar (manager, presetView)
     , presetBrowser (manager, presetView)
 {
-    presetView.query = session.getProperty (queryProperty).toString();
-    presetView.category = session.getProperty (categoryProperty).toString();
-    presetView.filter = juce::jlimit (0, 3, static_cast<int> (session.getProperty (filterProperty, 0)));
+    presetView.query = session.getProperty (qrl::state::editor::presetQuery).toString();
+    presetView.category = session.getProperty (qrl::state::editor::presetCategory).toString();
+    presetView.filter =
+        juce::jlimit (0, 3, static_cast<int> (session.getProperty (qrl::state::editor::presetFilter, 0)));
 
     presetBar.onOpenBrowser = [this] { toggleBrowser(); };
     // With the browser closed, the bar shows a failed step itself.
@@ -30,9 +26,9 @@ TarnlightPresetUi::TarnlightPresetUi (presets::PresetManager& manager, juce::Val
 
 TarnlightPresetUi::~TarnlightPresetUi()
 {
-    session.setProperty (queryProperty, presetView.query, nullptr);
-    session.setProperty (categoryProperty, presetView.category, nullptr);
-    session.setProperty (filterProperty, presetView.filter, nullptr);
+    session.setProperty (qrl::state::editor::presetQuery, presetView.query, nullptr);
+    session.setProperty (qrl::state::editor::presetCategory, presetView.category, nullptr);
+    session.setProperty (qrl::state::editor::presetFilter, presetView.filter, nullptr);
 }
 
 void TarnlightPresetUi::toggleBrowser()
