@@ -19,7 +19,7 @@ namespace
 
     const Taps single{ { 0.0, 1.0 } };
 
-    // Rows 0-5 then 18-23 of the catalogue.
+    // The cabinets in choice order: 1x12 Open Back to Bright Cabinet, then Modern 4x12 Tight to Extended Range.
     const std::array<CabinetSpec, 12>& cabinetTable()
     {
         static const std::array<CabinetSpec, 12> table{ {
@@ -75,18 +75,20 @@ namespace
     {
         if (const auto* entry = catalogueEntry (catalogueIndex))
             return entry->id;
-        return catalogue()[5].id;
+        return catalogue()[static_cast<size_t> (catalogueIndexForChoice (choice::brightCabinet))].id;
     }
 } // namespace
 
 const CabinetSpec& cabinetSpec (int catalogueIndex)
 {
     const auto& table = cabinetTable();
-    if (catalogueIndex >= 0 && catalogueIndex <= 5)
-        return table[static_cast<size_t> (catalogueIndex)];
-    if (catalogueIndex >= 18 && catalogueIndex <= 23)
-        return table[static_cast<size_t> (catalogueIndex - 12)];
-    return table[5];
+    constexpr int firstCabinets = choice::brightCabinet - choice::openBack1x12 + 1;
+    const int c = choiceForCatalogueIndex (catalogueIndex);
+    if (c >= choice::openBack1x12 && c <= choice::brightCabinet)
+        return table[static_cast<size_t> (c - choice::openBack1x12)];
+    if (c >= choice::modern4x12Tight && c <= choice::extendedRange)
+        return table[static_cast<size_t> (firstCabinets + c - choice::modern4x12Tight)];
+    return table[static_cast<size_t> (choice::brightCabinet - choice::openBack1x12)];
 }
 
 RippleSpec makeRipple (int id, double depthDb)

@@ -4,7 +4,11 @@ namespace cindral::ir
 {
 const std::array<CatalogueEntry, catalogueSize>& catalogue() noexcept { return catalogueEntries; }
 
-bool isSpaceEntry (int catalogueIndex) noexcept { return catalogueIndex >= 6 && catalogueIndex <= 17; }
+bool isSpaceEntry (int catalogueIndex) noexcept
+{
+    const int choice = choiceForCatalogueIndex (catalogueIndex);
+    return choice >= choice::endlessCorridor && choice <= choice::noAtmosphere;
+}
 
 const CatalogueEntry* catalogueEntry (int catalogueIndex) noexcept
 {

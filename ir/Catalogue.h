@@ -100,6 +100,15 @@ constexpr int catalogueIndexForChoice (int choiceIndex) noexcept
     return choiceIndex > userChoiceIndex ? choiceIndex - 1 : choiceIndex;
 }
 
+// The choice of a catalogue row (the inverse of catalogueIndexForChoice); rows
+// outside the catalogue give -1.
+constexpr int choiceForCatalogueIndex (int catalogueIndex) noexcept
+{
+    if (catalogueIndex < 0 || catalogueIndex >= static_cast<int> (catalogueEntries.size()))
+        return -1;
+    return catalogueIndex >= userChoiceIndex ? catalogueIndex + 1 : catalogueIndex;
+}
+
 // The text hosts show for a choice: the catalogue name, or "User File".
 constexpr const char* choiceName (int choiceIndex) noexcept
 {
@@ -111,14 +120,17 @@ constexpr const char* choiceName (int choiceIndex) noexcept
 constexpr bool catalogueFollowsTheChoices()
 {
     for (int row = 0; row < catalogueSize; ++row)
-        if (catalogueIndexForChoice (catalogueEntries[static_cast<std::size_t> (row)].choice) != row ||
-            !isFactoryChoice (catalogueEntries[static_cast<std::size_t> (row)].choice))
+    {
+        const int choice = catalogueEntries[static_cast<std::size_t> (row)].choice;
+        if (!isFactoryChoice (choice) || catalogueIndexForChoice (choice) != row ||
+            choiceForCatalogueIndex (row) != choice)
             return false;
+    }
     return true;
 }
 static_assert (catalogueFollowsTheChoices(), "each catalogue row sits at the place of its choice");
 
-// Rows 6 to 17 are spaces, the others cabinets.
+// The stereo rooms and otherworld spaces; the other rows are cabinets.
 bool isSpaceEntry (int catalogueIndex) noexcept;
 
 // The entry for a catalogue row, or nullptr outside the catalogue.

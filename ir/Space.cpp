@@ -270,29 +270,29 @@ namespace
 
     double lengthSeconds (int catalogueIndex)
     {
-        switch (catalogueIndex)
+        switch (choiceForCatalogueIndex (catalogueIndex))
         {
-            case 6:
+            case choice::endlessCorridor:
                 return 5.0;
-            case 7:
+            case choice::hollowMetalChamber:
                 return 3.0;
-            case 8:
+            case choice::giantConcretePipe:
                 return 3.5;
-            case 9:
+            case choice::undergroundReservoir:
                 return 7.0;
-            case 10:
+            case choice::fracturedTunnel:
                 return 3.0;
-            case 11:
+            case choice::glassCathedral:
                 return 8.0;
-            case 12:
+            case choice::blackStar:
                 return 9.0;
-            case 13:
+            case choice::eventHorizon:
                 return 2.6;
-            case 14:
+            case choice::frozenSignal:
                 return 6.0;
-            case 15:
+            case choice::lunarChamber:
                 return 6.0;
-            case 16:
+            case choice::distantMachinery:
                 return 5.0;
             default:
                 return 0.4;
@@ -303,31 +303,34 @@ namespace
 juce::AudioBuffer<float> makeSpace (int catalogueIndex, double sampleRate)
 {
     const auto* entry = catalogueEntry (catalogueIndex);
-    SpaceBuilder b (sampleRate, lengthSeconds (catalogueIndex), entry != nullptr ? entry->id : catalogue()[17].id);
+    SpaceBuilder b (sampleRate, lengthSeconds (catalogueIndex),
+                    entry != nullptr
+                        ? entry->id
+                        : catalogue()[static_cast<std::size_t> (catalogueIndexForChoice (choice::noAtmosphere))].id);
 
-    switch (catalogueIndex)
+    switch (choiceForCatalogueIndex (catalogueIndex))
     {
-        case 6:
+        case choice::endlessCorridor:
             return endlessCorridor (b);
-        case 7:
+        case choice::hollowMetalChamber:
             return hollowMetalChamber (b);
-        case 8:
+        case choice::giantConcretePipe:
             return giantConcretePipe (b);
-        case 9:
+        case choice::undergroundReservoir:
             return undergroundReservoir (b);
-        case 10:
+        case choice::fracturedTunnel:
             return fracturedTunnel (b);
-        case 11:
+        case choice::glassCathedral:
             return glassCathedral (b);
-        case 12:
+        case choice::blackStar:
             return blackStar (b);
-        case 13:
+        case choice::eventHorizon:
             return eventHorizon (b);
-        case 14:
+        case choice::frozenSignal:
             return frozenSignal (b);
-        case 15:
+        case choice::lunarChamber:
             return lunarChamber (b);
-        case 16:
+        case choice::distantMachinery:
             return distantMachinery (b);
         default:
             return noAtmosphere (b);

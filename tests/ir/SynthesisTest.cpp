@@ -217,6 +217,13 @@ TEST (FactoryCatalogue, ChoiceIndicesSkipTheUserEntry)
     EXPECT_FALSE (isFactoryChoice (25));
     EXPECT_FALSE (isFactoryChoice (-1));
     EXPECT_EQ (catalogueIndexForChoice (40), 0);
+    EXPECT_EQ (choiceForCatalogueIndex (17), 17);
+    EXPECT_EQ (choiceForCatalogueIndex (18), 19);
+    EXPECT_EQ (choiceForCatalogueIndex (23), 24);
+    EXPECT_EQ (choiceForCatalogueIndex (24), -1);
+    EXPECT_EQ (choiceForCatalogueIndex (-1), -1);
+    EXPECT_TRUE (isSpaceEntry (6) && isSpaceEntry (17));
+    EXPECT_FALSE (isSpaceEntry (5) || isSpaceEntry (18) || isSpaceEntry (-1));
     EXPECT_STREQ (catalogue()[18].name, "Modern 4x12 Tight");
     EXPECT_EQ (catalogue()[23].id, 406);
 }
