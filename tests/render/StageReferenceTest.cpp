@@ -1,3 +1,5 @@
+#include "StageReference.h"
+
 #include "dsp/AmpModel.h"
 #include "dsp/Calibration.h"
 #include "dsp/DrivePedal.h"
@@ -10,19 +12,22 @@
 #include <vector>
 
 // The drive pedal's and the amplifier's block paths (array shapers, two
-// channels in one pass, on each instruction set) against the plain scalar
-// rendering of the same formulas with the library's functions: each
-// stage's per-sample process(), which calls std::tanh, std::exp and std::pow.
-// On the demo phrase and a swept sine, at 1x, 2x and 4x, mono and stereo,
-// the difference stays 80 dB below the signal, and the calibration level
-// of every mode and model stays within 0.1 dB.
+// channels in one pass, skewed filter chains, on each instruction set)
+// against the plain scalar rendering of the same formulas with the library's
+// functions kept in StageReference.h. On the demo phrase and a swept sine, at
+// 1x, 2x and 4x, mono and stereo, the difference stays 80 dB below the
+// signal, and the calibration level of every mode and model stays within
+// 0.1 dB.
 //
-// The amplifiers' float filters at 2x and 4x (low shelves and DC blockers
-// whose poles sit close to 1) turn any change of a unit in the last place
-// into rounding noise 63-75 dB below the signal: the scalar rendering moves
-// that far from itself when its input is nudged by one float step, with the
-// library's functions or with any others. There the bound is that
-// self-difference, plus 3 dB.
+// Where the rendering is that sensitive, the bound is what the reference
+// does to itself when its input moves by one float step, plus 3 dB. The
+// amplifiers' float filters at 2x and 4x (low shelves and peaks whose poles
+// sit close to 1, after up to 54 dB of preamp gain) turn any change of a unit
+// in the last place into rounding noise 60-80 dB below the signal (Iron and
+// Titan at 4x: -62 dB), with the library's functions or with any others:
+// with double filter states the reference moves less than -120 dB from
+// itself, and the float stages stay that far from it. Nothing here is
+// chaotic; the floor is the float sections' own noise.
 namespace
 {
 using namespace cindral::dsp;
@@ -64,11 +69,12 @@ struct Difference
 
 // Renders `input` (and, for stereo, a quieter copy running half a second
 // later on the right) through both paths in chunks of 32 host samples.
-template <typename Stage, typename Parameters>
+template <typename Stage, typename Reference, typename Parameters>
 Difference compare (const Parameters& parameters, int factor, int channels, const std::vector<float>& input)
 {
     const double rate = hostRate * factor;
-    Stage reference, blockwise, nudged;
+    Reference reference, nudged;
+    Stage blockwise;
     reference.prepare (rate);
     blockwise.prepare (rate);
     nudged.prepare (rate);
@@ -143,12 +149,13 @@ struct BlockPath
     void advance() {}
 };
 
-template <typename Stage, typename Parameters>
+// The block path's level on the calibration signal against the reference's.
+template <typename Stage, typename Reference, typename Parameters>
 double calibrationShiftDb (const Parameters& parameters)
 {
-    Stage plain (true);
+    Reference plain;
     plain.prepare (calibration::rate);
-    BlockPath<Stage> block{ Stage (true) };
+    BlockPath<Stage> block;
     block.prepare (calibration::rate);
     const double a = calibration::measure (plain, parameters).compensation();
     const double b = calibration::measure (block, parameters).compensation();
@@ -188,7 +195,7 @@ TEST_P (StageReference, EveryDriveModeMatchesTheLibraryRendering)
             p.texture = 0.45f;
             for (int channels : { 1, 2 })
             {
-                const auto d = compare<DrivePedal> (p, factor, channels, input);
+                const auto d = compare<DrivePedal, cindral::test::reference::Drive> (p, factor, channels, input);
                 EXPECT_LT (d.errorDb(), d.boundDb()) << "mode " << mode << " at " << factor << "x, " << channels
                                                      << " channels; nudged " << d.nudgedDb() << " dB";
             }
@@ -200,7 +207,8 @@ TEST_P (StageReference, EveryDriveModeMatchesTheLibraryRendering)
             DrivePedal::Parameters p;
             p.mode = mode;
             p.drive = drive;
-            EXPECT_LT (std::fabs (calibrationShiftDb<DrivePedal> (p)), 0.1) << "mode " << mode << " drive " << drive;
+            EXPECT_LT (std::fabs (calibrationShiftDb<DrivePedal, cindral::test::reference::Drive> (p)), 0.1)
+                << "mode " << mode << " drive " << drive;
         }
 }
 
@@ -218,7 +226,7 @@ TEST_P (StageReference, EveryAmpModelMatchesTheLibraryRendering)
             p.treble = -2.0f;
             for (int channels : { 1, 2 })
             {
-                const auto d = compare<AmpModel> (p, factor, channels, input);
+                const auto d = compare<AmpModel, cindral::test::reference::Amp> (p, factor, channels, input);
                 EXPECT_LT (d.errorDb(), d.boundDb()) << "model " << model << " at " << factor << "x, " << channels
                                                      << " channels; nudged " << d.nudgedDb() << " dB";
             }
@@ -230,7 +238,8 @@ TEST_P (StageReference, EveryAmpModelMatchesTheLibraryRendering)
             AmpModel::Parameters p;
             p.model = model;
             p.gain = gain;
-            EXPECT_LT (std::fabs (calibrationShiftDb<AmpModel> (p)), 0.1) << "model " << model << " gain " << gain;
+            EXPECT_LT (std::fabs (calibrationShiftDb<AmpModel, cindral::test::reference::Amp> (p)), 0.1)
+                << "model " << model << " gain " << gain;
         }
 }
 } // namespace
