@@ -222,111 +222,145 @@ void DrivePedal::designFilters (int mode) noexcept
 
 float DrivePedal::core (int mode, ChannelState& s, float x) noexcept
 {
-    const auto& record = records[static_cast<size_t> (mode)];
-    const float gain = record.preGain;
-    const float texture = params.texture;
-    const float bias = params.bias;
-    auto& f = s.filters;
-    const float u = f[input].process (x);
-
+    const float gain = records[static_cast<size_t> (mode)].preGain;
+    const float u = s.filters[input].process (x);
     switch (mode)
     {
         case clean:
-        {
-            const float v = shape::softClip (u * gain, 0.8f - bias * 0.35f);
-            const float w = s.dc.process (v + texture * 0.12f * v * v) / gain;
-            return f[postB].process (f[postA].process (w));
-        }
+            return cleanCore (s, u, gain);
         case tube:
-        {
-            const float g = f[second].process (u) * gain;
-            const float e = std::min (s.envelope.process (g), 2.0f);
-            const float b = (bias * 0.5f + 0.1f) - texture * 0.6f * e;
-            const float w = s.dc.process (shape::asymmetricExp (g + b) - shape::asymmetricExp (b));
-            return f[postB].process (f[postA].process (w));
-        }
+            return tubeCore (s, u, gain);
         case crunch:
-        {
-            const float g = f[second].process (u * gain + x * 0.6f);
-            const float p = texture * 4.0f + 2.0f;
-            float w;
-            if (g >= 0.0f)
-                w = shape::rootSaturate (g, p);
-            else
-            {
-                const float k = 1.0f - bias * 0.45f;
-                w = k * shape::rootSaturate (g / k, p);
-            }
-            return f[postC].process (f[postB].process (f[postA].process (s.dc.process (w))));
-        }
+            return crunchCore (s, x, u, gain);
         case fuzz:
-        {
-            const float b = bias * 0.8f;
-            float v = u * gain + b;
-            if (v < 0.0f)
-                v *= 1.0f - bias * 0.6f;
-            const float t = std::tanh (v) - std::tanh (b);
-            const float a = 2.5f * t;
-            const float w = shape::rootSaturate (a, 4.0f) * (1.0f - texture * 0.5f) +
-                            std::fabs (std::tanh (1.5f * t)) * texture * 0.9f;
-            const float z = f[postA].process (s.dc.process (w));
-            const float tone = params.tone;
-            return (1.0f - tone) * f[postB].process (z) + f[postC].process (z) * tone * 1.2f;
-        }
+            return fuzzCore (s, u, gain);
         case broken:
-        {
-            if (--s.logisticCounter <= 0)
-            {
-                s.logisticCounter = logisticPeriod;
-                s.logistic = std::clamp (3.91f * s.logistic * (1.0f - s.logistic), 0.001f, 0.999f);
-            }
-            s.smoothedLogistic += (s.logistic - s.smoothedLogistic) * logisticSmoothing;
-            const float q = s.smoothedLogistic;
-
-            const float g = (1.0f - texture * 0.3f * q) * u * gain;
-            const float e = std::min (s.envelope.process (g), 1.5f);
-            const float deadZone = (q * 0.2f + 0.04f) * texture;
-            const float k = 1.0f - texture * 0.35f * q;
-            const auto shaper = [deadZone, k] (float v)
-            {
-                v = v > 0.0f ? std::max (v - deadZone, 0.0f) : std::min (v + deadZone, 0.0f);
-                return v >= 0.0f ? std::tanh (v / k) * k : std::tanh (v / 0.55f) * 0.55f;
-            };
-            // The bias point moves with the wandering q; its own image is taken
-            // off so that the pedal stays silent without input instead of
-            // putting out q's wobble.
-            const float operatingPoint = bias * 0.5f;
-            const float w = shaper (texture * 0.5f * e + operatingPoint + g) - shaper (operatingPoint);
-            return f[postB].process (f[postA].process (s.dc.process (w)));
-        }
+            return brokenCore (s, u, gain);
         case abyss:
         default:
-        {
-            s.low.value += (u - s.low.value) * s.low.amount;
-            const float low = s.low.value;
-            const float highPassed = u - low;
-            s.mid.value += (highPassed - s.mid.value) * s.mid.amount;
-            const float mid = s.mid.value;
-            const float high = highPassed - mid;
-
-            const float b = bias * 1.2f;
-            const float y = std::tanh (std::fabs (2.0f * gain * high)) * 0.7f * (params.tone * 0.8f + 0.2f) +
-                            std::tanh (std::sqrt (gain) * 1.5f * low) * 0.6f +
-                            (std::sin (mid * gain * (texture * 3.0f + 1.0f) + b) - std::sin (b)) * 0.8f;
-
-            int readIndex = s.writeIndex - feedbackDistance;
-            if (readIndex < 0)
-                readIndex += ringLength;
-            const float feedback = s.ring[static_cast<size_t> (readIndex)];
-            s.feedbackSmoother.value += (feedback - s.feedbackSmoother.value) * s.feedbackSmoother.amount;
-            s.ring[static_cast<size_t> (s.writeIndex)] =
-                std::tanh (s.feedbackSmoother.value) * (texture * 0.4f + 0.35f) + y;
-            if (++s.writeIndex >= ringLength)
-                s.writeIndex = 0;
-
-            return f[postA].process (s.dc.process (y * 0.7f + feedback * 0.5f));
-        }
+            return abyssCore (s, u, gain);
     }
+}
+
+float DrivePedal::cleanCore (ChannelState& s, float u, float gain) const noexcept
+{
+    auto& f = s.filters;
+    const float v = shape::softClip (u * gain, 0.8f - params.bias * 0.35f);
+    const float w = s.dc.process (v + params.texture * 0.12f * v * v) / gain;
+    return f[postB].process (f[postA].process (w));
+}
+
+float DrivePedal::tubeCore (ChannelState& s, float u, float gain) const noexcept
+{
+    auto& f = s.filters;
+    const float g = f[second].process (u) * gain;
+    const float e = std::min (s.envelope.process (g), 2.0f);
+    const float b = (params.bias * 0.5f + 0.1f) - params.texture * 0.6f * e;
+    const float w = s.dc.process (shape::asymmetricExp (g + b) - shape::asymmetricExp (b));
+    return f[postB].process (f[postA].process (w));
+}
+
+// Crunch feeds the dry input x beside the filtered u into its second filter.
+float DrivePedal::crunchCore (ChannelState& s, float x, float u, float gain) const noexcept
+{
+    auto& f = s.filters;
+    const float g = f[second].process (u * gain + x * 0.6f);
+    const float p = params.texture * 4.0f + 2.0f;
+    float w;
+    if (g >= 0.0f)
+        w = shape::rootSaturate (g, p);
+    else
+    {
+        const float k = 1.0f - params.bias * 0.45f;
+        w = k * shape::rootSaturate (g / k, p);
+    }
+    return f[postC].process (f[postB].process (f[postA].process (s.dc.process (w))));
+}
+
+float DrivePedal::fuzzCore (ChannelState& s, float u, float gain) const noexcept
+{
+    auto& f = s.filters;
+    const float texture = params.texture;
+    const float bias = params.bias;
+    const float b = bias * 0.8f;
+    float v = u * gain + b;
+    if (v < 0.0f)
+        v *= 1.0f - bias * 0.6f;
+    const float t = std::tanh (v) - std::tanh (b);
+    const float a = 2.5f * t;
+    const float w =
+        shape::rootSaturate (a, 4.0f) * (1.0f - texture * 0.5f) + std::fabs (std::tanh (1.5f * t)) * texture * 0.9f;
+    const float z = f[postA].process (s.dc.process (w));
+    const float tone = params.tone;
+    return (1.0f - tone) * f[postB].process (z) + f[postC].process (z) * tone * 1.2f;
+}
+
+float DrivePedal::brokenCore (ChannelState& s, float u, float gain) const noexcept
+{
+    auto& f = s.filters;
+    const float texture = params.texture;
+    const float q = wander (s);
+    const float g = (1.0f - texture * 0.3f * q) * u * gain;
+    const float e = std::min (s.envelope.process (g), 1.5f);
+    const float deadZone = (q * 0.2f + 0.04f) * texture;
+    const float k = 1.0f - texture * 0.35f * q;
+    const auto shaper = [deadZone, k] (float v)
+    {
+        v = v > 0.0f ? std::max (v - deadZone, 0.0f) : std::min (v + deadZone, 0.0f);
+        return v >= 0.0f ? std::tanh (v / k) * k : std::tanh (v / 0.55f) * 0.55f;
+    };
+    // The bias point moves with the wandering q; its own image is taken
+    // off so that the pedal stays silent without input instead of
+    // putting out q's wobble.
+    const float operatingPoint = params.bias * 0.5f;
+    const float w = shaper (texture * 0.5f * e + operatingPoint + g) - shaper (operatingPoint);
+    return f[postB].process (f[postA].process (s.dc.process (w)));
+}
+
+// The logistic map stepped once a period and smoothed every sample: Broken's wandering operating point q.
+float DrivePedal::wander (ChannelState& s) const noexcept
+{
+    if (--s.logisticCounter <= 0)
+    {
+        s.logisticCounter = logisticPeriod;
+        s.logistic = std::clamp (3.91f * s.logistic * (1.0f - s.logistic), 0.001f, 0.999f);
+    }
+    s.smoothedLogistic += (s.logistic - s.smoothedLogistic) * logisticSmoothing;
+    return s.smoothedLogistic;
+}
+
+float DrivePedal::abyssCore (ChannelState& s, float u, float gain) const noexcept
+{
+    const float texture = params.texture;
+    s.low.value += (u - s.low.value) * s.low.amount;
+    const float low = s.low.value;
+    const float highPassed = u - low;
+    s.mid.value += (highPassed - s.mid.value) * s.mid.amount;
+    const float mid = s.mid.value;
+    const float high = highPassed - mid;
+
+    const float b = params.bias * 1.2f;
+    const float y = std::tanh (std::fabs (2.0f * gain * high)) * 0.7f * (params.tone * 0.8f + 0.2f) +
+                    std::tanh (std::sqrt (gain) * 1.5f * low) * 0.6f +
+                    (std::sin (mid * gain * (texture * 3.0f + 1.0f) + b) - std::sin (b)) * 0.8f;
+    const float feedback = feedbackRing (s, y);
+    return s.filters[postA].process (s.dc.process (y * 0.7f + feedback * 0.5f));
+}
+
+// Abyss's feedback ring: returns the sample from feedbackDistance ago and
+// writes y plus its smoothed, saturated echo.
+float DrivePedal::feedbackRing (ChannelState& s, float y) const noexcept
+{
+    int readIndex = s.writeIndex - feedbackDistance;
+    if (readIndex < 0)
+        readIndex += ringLength;
+    const float feedback = s.ring[static_cast<size_t> (readIndex)];
+    s.feedbackSmoother.value += (feedback - s.feedbackSmoother.value) * s.feedbackSmoother.amount;
+    s.ring[static_cast<size_t> (s.writeIndex)] =
+        std::tanh (s.feedbackSmoother.value) * (params.texture * 0.4f + 0.35f) + y;
+    if (++s.writeIndex >= ringLength)
+        s.writeIndex = 0;
+    return feedback;
 }
 
 float DrivePedal::process (int channel, float x) noexcept

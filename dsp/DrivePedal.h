@@ -125,7 +125,16 @@ private:
     // coefficients, so skipping changes no output bit.
     void design (int mode) noexcept;
     void designFilters (int mode) noexcept;
+    // One sample of a mode: the input filter, then the mode's own circuit on its output u.
     float core (int mode, ChannelState& state, float x) noexcept;
+    float cleanCore (ChannelState& s, float u, float gain) const noexcept;
+    float tubeCore (ChannelState& s, float u, float gain) const noexcept;
+    float crunchCore (ChannelState& s, float x, float u, float gain) const noexcept;
+    float fuzzCore (ChannelState& s, float u, float gain) const noexcept;
+    float brokenCore (ChannelState& s, float u, float gain) const noexcept;
+    float abyssCore (ChannelState& s, float u, float gain) const noexcept;
+    float wander (ChannelState& s) const noexcept;
+    float feedbackRing (ChannelState& s, float y) const noexcept;
     // The array paths of "Tube" and "Crunch" over N = 1 or 2 channels in one pass.
     template <int N>
     void runTube (float* const* data, int n, const float* blend) noexcept;

@@ -142,23 +142,24 @@ void PostEq::process (float* left, float* right, int n, const PostEqValues& targ
 
         const float end = on + (onTarget - on) * onFactor;
         const float onStep = (end - on) / static_cast<float> (length);
-        const int used = mid2Active ? numSections : numSections - 1;
 
-        // Both channels in one pass, as two lanes: each gets the bits it would get alone.
+        // Both channels in one pass, the sections as one skewed chain: each channel gets the bits it would get alone.
         using Lanes = lanes::BiquadLanes<2>;
         std::array<Lanes, numSections> s;
         for (size_t k = 0; k < numSections; ++k)
             s[k] = Lanes::load ([this, k] (int c) -> Biquad& { return sections[static_cast<size_t> (c)][k]; });
         float* const data[2] = { left + start, right + start };
-        for (int i = 0; i < length; ++i)
+        const auto input = [&data] (int i) { return lanes::read<2> (data, i); };
+        const auto output = [&data, length, end, onStep, this] (int i, lanes::Pair y)
         {
             const auto x = lanes::read<2> (data, i);
-            auto y = x;
-            for (int k = 0; k < used; ++k)
-                y = s[static_cast<size_t> (k)].process (y);
             const float amount = (i == length - 1) ? end : on + onStep * static_cast<float> (i + 1);
             lanes::write<2> (data, i, x + (y - x) * amount);
-        }
+        };
+        if (mid2Active)
+            lanes::chain<2> (length, input, output, s[0], s[1], s[2], s[3], s[4], s[5]);
+        else
+            lanes::chain<2> (length, input, output, s[0], s[1], s[2], s[3], s[4]);
         for (size_t k = 0; k < numSections; ++k)
             s[k].store ([this, k] (int c) -> Biquad& { return sections[static_cast<size_t> (c)][k]; });
         for (auto& channel : sections)
