@@ -53,11 +53,11 @@ void addDreamRows (Rows& rows)
                             "Crackling broken-pedal texture over the glass amp, an open-back cabinet blended with the "
                             "frozen-signal drone.",
                             "Arpeggios and open-string drones; single-coil pickups")
-                        .withDrive (drive::broken, 45, 55, 60, 20, 100)
+                        .withDrive (drive::broken, 55, 55, 60, 20, 100)
                         .withAmp (amp::glass, 35, 0, 0, 1, 50, 50)
                         .withIrs (ir::openBack1x12, ir::frozenSignal, 30)
                         .withIrShape (170, 100)
-                        .withOutput (-1.2f));
+                        .withOutput (-2.2f));
 
     rows.push_back (Preset ("Slow Motion Hearts", shoegaze,
                             "Slow, swelling tube-pedal warmth into the velvet amp; a vintage 2x12 drawn into the "

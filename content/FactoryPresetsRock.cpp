@@ -73,7 +73,7 @@ void addRockRows (Rows& rows)
                         .withAmp (amp::glass, 45, 2, 1, -2, 35, 50)
                         .withSingleIr (ir::darkCabinet)
                         .withGate (-58, 140)
-                        .withOutput (-5.4f));
+                        .withOutput (-5.3f));
 
     rows.push_back (Preset ("Arena Riff", hardRock,
                             "Arena-sized rhythm: a tube pedal into the iron amp and the vintage metal 4x12, big and "

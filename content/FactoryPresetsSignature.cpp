@@ -46,22 +46,22 @@ void addSignatureRows (Rows& rows)
                               { "output", -2 } }));
 
     rows.push_back (record ("Close The Blinds", cat::postRockAndAmbient,
-                            "Dark, intimate clean: no pedal, the glass amp through the dark cabinet with a black-star "
-                            "tail far behind it.",
+                            "Dark, intimate clean: no pedal, the velvet amp's gentle squeeze through the dark cabinet "
+                            "with a black-star tail far behind it.",
                             "Quiet intros and fingerpicked arpeggios; neck pickup",
                             { { "driveOn", 0 },
-                              { "ampModel", amp::glass },
-                              { "ampGain", 20 },
+                              { "ampModel", amp::velvet },
+                              { "ampGain", 50 },
                               { "bass", 1 },
                               { "mid", -1 },
-                              { "treble", -2 },
-                              { "presence", 30 },
+                              { "treble", 4 },
+                              { "presence", 60 },
                               { "irA", ir::darkCabinet },
                               { "irB", ir::blackStar },
                               { "morph", 40 },
                               { "irWidth", 160 },
                               { "eqLpf", 9000 },
-                              { "output", 0 } }));
+                              { "output", 0.6f } }));
 
     rows.push_back (record ("Velvet Air", cat::shoegazeAndDreamPop,
                             "Soft clean-pedal lift into the velvet amp; an open-back cabinet with a wide "

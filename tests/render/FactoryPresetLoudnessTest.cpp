@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <future>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,9 +30,6 @@ constexpr size_t phraseCount = allTestPhrases.size(), levelCount = inputPeaks.si
 // hotter input nothing goes past this true peak.
 constexpr double loudnessWindowLu = 3.0;
 constexpr double truePeakCeilingDbtp = -1.0;
-// How far a row that cannot meet the window may sit from its best compromise
-// (room for half-decibel output steps and a little headroom below the ceiling).
-constexpr double compromiseSlackLu = 1.0;
 
 // Rows whose every value is fixed, output level included: the rules report
 // where they fall but do not hold them.
@@ -176,6 +175,28 @@ TEST_F (FactoryPresetLoudness, EveryOpenRowSitsNearTheMedianWithoutClipping)
                          highest);
         }
 
+    // Where the rows given in full fall: their worst distance from the median
+    // and their highest true peak at the hotter input.
+    const auto worstDistance = [&] (const Row& row)
+    {
+        double worst = 0.0;
+        for (size_t p = 0; p < phraseCount; ++p)
+            for (size_t l = 0; l < levelCount; ++l)
+                worst = std::max (worst, std::abs (row.figures[p][l].integratedLufs - medians[p][l]));
+        return worst;
+    };
+    const auto highestPeak = [] (const Row& row)
+    {
+        double peak = -1.0e9;
+        for (const auto& phrase : row.figures)
+            peak = std::max (peak, phrase[0].truePeakDbtp);
+        return peak;
+    };
+    for (const int index : fixedRows)
+        std::printf ("%3d*  %-22s fixed: %.1f LU from the median at worst, %.1f dBTP\n", index,
+                     rows[size_t (index)].name.toRawUTF8(), worstDistance (rows[size_t (index)]),
+                     highestPeak (rows[size_t (index)]));
+
     for (size_t index = 0; index < rows.size(); ++index)
     {
         const auto& row = rows[index];
@@ -186,10 +207,10 @@ TEST_F (FactoryPresetLoudness, EveryOpenRowSitsNearTheMedianWithoutClipping)
         // Moving the output level by x moves every figure of the row by x. The
         // window holds for x within [most - window, least + window] of the moves
         // that would put each figure on its median, and the ceiling for x below
-        // peakRoom. A linear (clean) row falls by the full 6 dB at the quieter
-        // input while the compressed majority hardly moves; when that gap is
-        // wider than the window no output level can serve, and the row must sit
-        // at the level that keeps its worst distance smallest.
+        // peakRoom; the message names that range, or says that none exists and
+        // the row's sound has to change (a clean row that follows the input 1:1
+        // falls 6 LU at the quieter input while the compressed majority hardly
+        // moves).
         std::vector<double> moves;
         double peakRoom = 1.0e9;
         for (size_t p = 0; p < phraseCount; ++p)
@@ -198,30 +219,21 @@ TEST_F (FactoryPresetLoudness, EveryOpenRowSitsNearTheMedianWithoutClipping)
                 moves.push_back (medians[p][l] - row.figures[p][l].integratedLufs);
             peakRoom = std::min (peakRoom, truePeakCeilingDbtp - row.figures[p][0].truePeakDbtp);
         }
-        const double least = *std::min_element (moves.begin(), moves.end());
-        const double most = *std::max_element (moves.begin(), moves.end());
-        const auto worstDistance = [&] (double x) { return std::max (most - x, x - least); };
-        const double down = most - loudnessWindowLu, up = std::min (least + loudnessWindowLu, peakRoom);
-        const double best = std::min (0.5 * (least + most), peakRoom);
+        const double down = *std::max_element (moves.begin(), moves.end()) - loudnessWindowLu;
+        const double up = std::min (*std::min_element (moves.begin(), moves.end()) + loudnessWindowLu, peakRoom);
+        const auto advice = down <= up
+                                ? "move its output by " + std::to_string (down) + " to " + std::to_string (up) + " dB"
+                                : std::string ("no output level serves: change its sound");
 
         for (size_t p = 0; p < phraseCount; ++p)
+        {
             EXPECT_LE (row.figures[p][0].truePeakDbtp, truePeakCeilingDbtp)
-                << index << " " << row.name << ", " << cindral::render::testPhraseName (allTestPhrases[p])
-                << ": lower its output by at least " << -peakRoom << " dB";
-        if (down <= up)
-        {
-            for (size_t p = 0; p < phraseCount; ++p)
-                for (size_t l = 0; l < levelCount; ++l)
-                    EXPECT_NEAR (row.figures[p][l].integratedLufs, medians[p][l], loudnessWindowLu)
-                        << index << " " << row.name << ", " << cindral::render::testPhraseName (allTestPhrases[p])
-                        << " at " << inputPeaks[l] << " dBFS: move its output by " << down << " to " << up << " dB";
-        }
-        else
-        {
-            std::printf ("%3zu   %-22s cannot keep within %.0f LU by its output level: %.1f LU at best, %.1f LU now\n",
-                         index, row.name.toRawUTF8(), loudnessWindowLu, worstDistance (best), worstDistance (0.0));
-            EXPECT_LE (worstDistance (0.0), worstDistance (best) + compromiseSlackLu)
-                << index << " " << row.name << ": move its output by " << best << " dB";
+                << index << " " << row.name << ", " << cindral::render::testPhraseName (allTestPhrases[p]) << ": "
+                << advice;
+            for (size_t l = 0; l < levelCount; ++l)
+                EXPECT_NEAR (row.figures[p][l].integratedLufs, medians[p][l], loudnessWindowLu)
+                    << index << " " << row.name << ", " << cindral::render::testPhraseName (allTestPhrases[p]) << " at "
+                    << inputPeaks[l] << " dBFS: " << advice;
         }
     }
 }
