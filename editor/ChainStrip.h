@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/EditorStage.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -25,14 +27,14 @@ struct StageRecord
 class ChainStrip : public juce::Component
 {
 public:
-    static constexpr int numStages = 6;
+    static constexpr int numStages = ui::numStages;
 
     ChainStrip();
 
     std::function<void (int)> onSelect;
     std::function<void (int)> onToggle;
     // The stage whose panel is shown; the editor sets it and repaints.
-    int selected = 3;
+    int selected = indexOf (Stage::ir);
 
     // Stores and repaints, unless the record shows what the stored one shows
     // (same texts and flag, level bar within the same pixel).

@@ -84,7 +84,7 @@ CindralEditor::CindralEditor (CindralProcessor& owner)
     setSize (width, ui::editorsize::heightFor (width));
     sizeRestored = true;
 
-    showPanel (static_cast<int> (state.state.getProperty (qrl::state::editor::panel, defaultPanel)));
+    showPanel (static_cast<int> (state.state.getProperty (qrl::state::editor::panel, ui::indexOf (defaultPanel))));
 
     presetUi.browser().addComponentListener (this);
 
@@ -99,31 +99,32 @@ CindralEditor::~CindralEditor()
     presetUi.browser().removeComponentListener (this);
 }
 
-const ui::EditorPanel& CindralEditor::panel (int index) const
+const ui::EditorPanel& CindralEditor::panel (ui::Stage stage) const
 {
-    switch (juce::jlimit (0, numPanels - 1, index))
+    switch (stage)
     {
-        case 0:
+        case ui::Stage::input:
             return inputPanel;
-        case 1:
+        case ui::Stage::drive:
             return drivePanel;
-        case 2:
+        case ui::Stage::amp:
             return ampPanel;
-        case 3:
+        case ui::Stage::ir:
             return irPanel;
-        case 4:
+        case ui::Stage::eq:
             return eqPanel;
-        default:
-            return outputPanel;
+        case ui::Stage::output:
+            break;
     }
+    return outputPanel;
 }
 
 std::vector<juce::Component*> CindralEditor::panelComponents (int index) const
 {
-    auto components = panel (index).components();
-    if (index == 3 && morphBar != nullptr)
+    auto components = panel (ui::stageAt (index)).components();
+    if (index == ui::indexOf (ui::Stage::ir) && morphBar != nullptr)
         components.push_back (morphBar.get());
-    if (index == 5 && statusView != nullptr)
+    if (index == ui::indexOf (ui::Stage::output) && statusView != nullptr)
         components.push_back (statusView.get());
     return components;
 }
@@ -133,7 +134,7 @@ juce::Component* CindralEditor::controlFor (const juce::String& parameterID)
     if (parameterID == "bypass")
         return &bypassSwitch;
     for (int index = 0; index < numPanels; ++index)
-        if (auto* control = panel (index).controlFor (parameterID))
+        if (auto* control = panel (ui::stageAt (index)).controlFor (parameterID))
             return control;
     return nullptr;
 }

@@ -28,8 +28,8 @@ public:
     class MorphBar;
     class StatusView;
 
-    static constexpr int numPanels = 6;
-    static constexpr int defaultPanel = 3; // IR
+    static constexpr int numPanels = ui::numStages; // one per stage
+    static constexpr ui::Stage defaultPanel = ui::Stage::ir;
     static constexpr int editorWidth = 1024;
     static constexpr int editorHeight = 600;
     static constexpr int timerIntervalMs = 33;
@@ -76,7 +76,7 @@ public:
 
 private:
     void layoutContent() override;
-    const ui::EditorPanel& panel (int index) const;
+    const ui::EditorPanel& panel (ui::Stage stage) const;
     void toggleStage (int stageIndex);
     void componentVisibilityChanged (juce::Component& component) override;
     // Shows the shown panel's components and the strip unless the browser covers them.

@@ -20,10 +20,22 @@ namespace
 
 const char* stageParameter (int stageIndex) noexcept
 {
-    static constexpr const char* ids[ChainStrip::numStages] = {
-        "gateOn", "driveOn", "ampOn", "cabOn", "eqOn", "bypass"
-    };
-    return ids[juce::jlimit (0, ChainStrip::numStages - 1, stageIndex)];
+    switch (stageAt (stageIndex))
+    {
+        case Stage::input:
+            return "gateOn";
+        case Stage::drive:
+            return "driveOn";
+        case Stage::amp:
+            return "ampOn";
+        case Stage::ir:
+            return "cabOn";
+        case Stage::eq:
+            return "eqOn";
+        case Stage::output:
+            break;
+    }
+    return "bypass";
 }
 
 juce::String irStageDetail (juce::AudioProcessorValueTreeState& state, const IrLibrary& library)
@@ -62,18 +74,20 @@ std::array<StageRecord, ChainStrip::numStages> buildStageRecords (juce::AudioPro
     if (isOn (state, "tightOn"))
         drive << "  + Tight";
 
-    return { {
-        record ("INPUT", "Gate " + valueText (state, "gateThresh"), isOn (state, "gateOn"),
-                meterFraction (inputLevelDb)),
-        record ("DRIVE", drive, isOn (state, "driveOn")),
+    std::array<StageRecord, ChainStrip::numStages> records;
+    const auto at = [&records] (Stage stage) -> StageRecord& { return records[static_cast<size_t> (indexOf (stage))]; };
+    at (Stage::input) = record ("INPUT", "Gate " + valueText (state, "gateThresh"), isOn (state, "gateOn"),
+                                meterFraction (inputLevelDb));
+    at (Stage::drive) = record ("DRIVE", drive, isOn (state, "driveOn"));
+    at (Stage::amp) =
         record ("AMP",
                 playingCapture.isNotEmpty() ? "Capture  " + playingCapture
                                             : valueText (state, "ampModel") + "  " + valueText (state, "ampGain"),
-                isOn (state, "ampOn")),
-        record ("IR", irStageDetail (state, library), isOn (state, "cabOn")),
-        record ("EQ", eqStageDetail (state), isOn (state, "eqOn")),
-        record ("OUTPUT", outputGainText (plainValue (state, "output")), !isOn (state, "bypass"),
-                meterFraction (outputLevelDb)),
-    } };
+                isOn (state, "ampOn"));
+    at (Stage::ir) = record ("IR", irStageDetail (state, library), isOn (state, "cabOn"));
+    at (Stage::eq) = record ("EQ", eqStageDetail (state), isOn (state, "eqOn"));
+    at (Stage::output) = record ("OUTPUT", outputGainText (plainValue (state, "output")), !isOn (state, "bypass"),
+                                 meterFraction (outputLevelDb));
+    return records;
 }
 } // namespace cindral::ui
