@@ -1,7 +1,5 @@
 #include "content/FactoryPresetBuilder.h"
 
-#include "content/Choices.h"
-
 namespace cindral::factory
 {
 Preset::Preset (juce::String name, juce::String category, juce::String description, juce::String intendedUse)
@@ -67,14 +65,17 @@ Preset& Preset::withGateShape (float attack, float hold, float hysteresis, float
 
 Preset& Preset::withInputHpf (float frequency) { return withValue ("inHpf", frequency); }
 
-Preset& Preset::withIrs (int irA, int irB, float morph)
+Preset& Preset::withIrs (cindral::ir::choice::Index irA, cindral::ir::choice::Index irB, float morph)
 {
     return withValue ("irA", static_cast<float> (irA))
         .withValue ("irB", static_cast<float> (irB))
         .withValue ("morph", morph);
 }
 
-Preset& Preset::withSingleIr (int irA) { return withValue ("irA", static_cast<float> (irA)).withValue ("irBOn", 0.0f); }
+Preset& Preset::withSingleIr (cindral::ir::choice::Index irA)
+{
+    return withValue ("irA", static_cast<float> (irA)).withValue ("irBOn", 0.0f);
+}
 
 Preset& Preset::withIrCuts (float lowCut, float highCut)
 {
@@ -86,7 +87,7 @@ Preset& Preset::withIrShape (float width, float length)
     return withValue ("irWidth", width).withValue ("irLength", length);
 }
 
-Preset& Preset::withDrive (int mode, float drive, float texture, float tone, float bias, float mix)
+Preset& Preset::withDrive (drive::Mode mode, float drive, float texture, float tone, float bias, float mix)
 {
     return withValue ("driveMode", static_cast<float> (mode))
         .withValue ("drive", drive)
@@ -98,7 +99,8 @@ Preset& Preset::withDrive (int mode, float drive, float texture, float tone, flo
 
 Preset& Preset::withoutDrive() { return withValue ("driveOn", 0.0f); }
 
-Preset& Preset::withAmp (int model, float gain, float bass, float mid, float treble, float presence, float master)
+Preset& Preset::withAmp (amp::Model model, float gain, float bass, float mid, float treble, float presence,
+                         float master)
 {
     return withValue ("ampModel", static_cast<float> (model))
         .withValue ("ampGain", gain)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/Choices.h"
 #include "presets/PresetTypes.h"
 
 namespace cindral::factory
@@ -27,13 +28,13 @@ public:
     Preset& withGate (float threshold, float release);
     Preset& withGateShape (float attack, float hold, float hysteresis, float post);
     Preset& withInputHpf (float frequency);
-    Preset& withIrs (int irA, int irB, float morph);
-    Preset& withSingleIr (int irA);
+    Preset& withIrs (cindral::ir::choice::Index irA, cindral::ir::choice::Index irB, float morph);
+    Preset& withSingleIr (cindral::ir::choice::Index irA);
     Preset& withIrCuts (float lowCut, float highCut);
     Preset& withIrShape (float width, float length);
-    Preset& withDrive (int mode, float drive, float texture, float tone, float bias, float mix);
+    Preset& withDrive (drive::Mode mode, float drive, float texture, float tone, float bias, float mix);
     Preset& withoutDrive();
-    Preset& withAmp (int model, float gain, float bass, float mid, float treble, float presence, float master);
+    Preset& withAmp (amp::Model model, float gain, float bass, float mid, float treble, float presence, float master);
 
     operator qrl::presets::FactoryPreset() const { return row; }
 
