@@ -29,7 +29,7 @@ PresetManager::PresetManager (juce::AudioProcessor& processorToUse, juce::AudioP
         hooks.isPresetParameter = defaultPresetParameterPredicate();
 
     if (!factory.empty())
-        setCurrent (PresetKey::factory (factory.front().name).toString(), PresetKind::factory, 0, factory.front().name);
+        setCurrent (PresetKey::factory (factory.front().name), 0, factory.front().name);
 
     // Favourites are asked for before anything is listed; the full listing waits for first use.
     loadFavourites();
@@ -139,16 +139,16 @@ bool PresetManager::identify (CurrentPreset& preset) const
     return !key->isFactory() || preset.factoryIndex >= 0;
 }
 
-void PresetManager::setCurrent (const juce::String& key, PresetKind kind, int factoryIndex, const juce::String& name)
+void PresetManager::setCurrent (const PresetKey& key, int factoryIndex, const juce::String& name)
 {
     CurrentPreset preset;
-    preset.key = key;
-    preset.kind = kind;
-    preset.factoryIndex = factoryIndex;
+    preset.key = key.toString();
+    preset.kind = key.kind();
+    preset.factoryIndex = key.isFactory() ? factoryIndex : -1;
     preset.name = name;
     storeCurrent (std::move (preset));
 
-    if (kind == PresetKind::factory && factoryIndex >= 0)
+    if (key.isFactory() && factoryIndex >= 0)
         program.store (factoryIndex);
 
     writeToState();
@@ -232,8 +232,8 @@ PresetResult PresetManager::loadFactory (int index)
     for (auto* parameter : presetParameters (true))
         setParameter (*parameter, preset.valueFor (*parameter));
 
-    const auto key = PresetKey::factory (preset.name).toString();
-    setCurrent (key, PresetKind::factory, index, preset.name);
+    const auto key = PresetKey::factory (preset.name);
+    setCurrent (key, index, preset.name);
     captureBaseline();
     message = joinedLoadNotes();
 
@@ -241,7 +241,7 @@ PresetResult PresetManager::loadFactory (int index)
         hooks.afterApply();
 
     processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
-    return { PresetResult::ok, message, key };
+    return { PresetResult::ok, message, key.toString() };
 }
 
 int PresetManager::factoryIndexOfName (const juce::String& name) const

@@ -95,7 +95,7 @@ private:
     void setNormalised (juce::RangedAudioParameter& parameter, float normalised) const;
     static float defaultRealValue (const juce::RangedAudioParameter& parameter);
 
-    void setCurrent (const juce::String& key, PresetKind kind, int factoryIndex, const juce::String& name);
+    void setCurrent (const PresetKey& key, int factoryIndex, const juce::String& name);
     // Sets the kind and factory index the preset's key names; false when it names no preset (a text in
     // neither key form, or a factory row that no longer exists).
     bool identify (CurrentPreset& preset) const;

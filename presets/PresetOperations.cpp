@@ -163,13 +163,13 @@ PresetResult PresetManager::load (const juce::String& key)
     if (hooks.applyExtras)
         hooks.applyExtras (data.extras);
 
-    const auto newKey = PresetKey::userFile (juce::File (entry.file)).toString();
-    setCurrent (newKey, PresetKind::user, -1, data.name);
+    const auto newKey = PresetKey::userFile (juce::File (entry.file));
+    setCurrent (newKey, -1, data.name);
     captureBaseline();
     message = joinedLoadNotes();
     if (hooks.afterApply)
         hooks.afterApply();
-    return { PresetResult::ok, message, newKey };
+    return { PresetResult::ok, message, newKey.toString() };
 }
 
 // ---- saving
@@ -184,11 +184,11 @@ PresetResult PresetManager::saveTo (const PresetInfo& info, const juce::File& fi
         return failure (PresetResult::writeFailed, error);
 
     rescan();
-    const auto key = PresetKey::userFile (file).toString();
-    setCurrent (key, PresetKind::user, -1, info.name);
+    const auto key = PresetKey::userFile (file);
+    setCurrent (key, -1, info.name);
     captureBaseline();
     unsavedEdits.reset();
-    return { PresetResult::ok, "Saved \"" + info.name + "\"", key };
+    return { PresetResult::ok, "Saved \"" + info.name + "\"", key.toString() };
 }
 
 PresetResult PresetManager::save()
