@@ -6,7 +6,10 @@
 // microseconds of one block. Factory responses are written by cindral-render
 // --export-ir, so the peer reads exactly what our convolver plays.
 //
-//   cindral_bench_convolution [--seconds S] [--render PATH]
+//   cindral_bench_convolution [--seconds S] [--render PATH] [--only TEXT] [--peer 0]
+//
+// --only keeps the responses whose label contains TEXT; --peer 0 leaves out
+// the peer's rows (both for a profiler).
 
 #include "bench/peer/PeerHost.h"
 #include "bench/product/BenchSettings.h"
@@ -257,12 +260,18 @@ int main (int argc, char** argv)
 {
     double seconds = 20.0;
     juce::File render (CINDRAL_RENDER_BINARY);
+    juce::String only;
+    bool withPeer = true;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         if (std::strcmp (argv[i], "--seconds") == 0)
             seconds = std::max (2.0, std::atof (argv[i + 1]));
         else if (std::strcmp (argv[i], "--render") == 0)
             render = juce::File (argv[i + 1]);
+        else if (std::strcmp (argv[i], "--only") == 0)
+            only = argv[i + 1];
+        else if (std::strcmp (argv[i], "--peer") == 0)
+            withPeer = std::atoi (argv[i + 1]) != 0;
     }
 
     const juce::TemporaryFile folderName;
@@ -294,6 +303,8 @@ int main (int argc, char** argv)
                  "worst us", "worst/3", "output RMS");
     for (const auto& r : responses)
     {
+        if (!r.label.contains (only))
+            continue;
         const bool stereoFile = r.audio.getNumChannels() > 1;
         const auto subject = r.label + juce::String::formatted (", %.2f s %s", r.audio.getNumSamples() / benchRate,
                                                                 stereoFile ? "stereo" : "mono");
@@ -302,6 +313,8 @@ int main (int argc, char** argv)
         juce::AudioBuffer<float> first (1, r.audio.getNumSamples());
         first.copyFrom (0, 0, r.audio, 0, 0, r.audio.getNumSamples());
         printRow ("ours", subject + ", first channel", "1->1", ours (first, input, 1), "");
+        if (!withPeer)
+            continue;
         std::string note;
         const auto stereoFigures = peer (peerStereo, r, input, true, note);
         printRow ("peer", subject, "2->2", stereoFigures, note);

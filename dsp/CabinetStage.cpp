@@ -357,9 +357,6 @@ void CabinetStage::processPiece (float* left, float* right, int n, bool monoInpu
         right[j] = dry1 * (1.0f - w) + (mid - side) * w;
     }
 
-    for (auto* f : { &lowCutFilters[0], &lowCutFilters[1], &highCutFilters[0], &highCutFilters[1] })
-        f->flushDenormals();
-
     for (size_t s = 0; s < numSlots; ++s)
     {
         slots[s].gain = endGain[s];

@@ -107,6 +107,24 @@ private:
 
     float lowCut = 60.0f, highCut = 16000.0f;
     float designedLowCut = 0.0f, designedHighCut = 0.0f;
-    std::array<Biquad, 2> lowCutFilters, highCutFilters;
+    // The cut filters keep double state: near 1 Hz a float recursion's
+    // rounding noise is amplified far above the signal's own precision, and
+    // two identical filters whose states once differed never agree again.
+    struct CutFilter
+    {
+        BiquadCoefficients c;
+        double s1 = 0.0, s2 = 0.0;
+
+        float process (float input) noexcept
+        {
+            const double x = input;
+            const double y = double (c.b0) * x + s1;
+            s1 = double (c.b1) * x - double (c.a1) * y + s2;
+            s2 = double (c.b2) * x - double (c.a2) * y;
+            return static_cast<float> (y);
+        }
+        void reset() noexcept { s1 = s2 = 0.0; }
+    };
+    std::array<CutFilter, 2> lowCutFilters, highCutFilters;
 };
 } // namespace cindral::dsp

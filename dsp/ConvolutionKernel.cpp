@@ -12,6 +12,7 @@ std::shared_ptr<const ConvolutionKernel> ConvolutionKernel::build (juce::AudioBu
     kernel->channels = std::clamp (response.getNumChannels(), 1, 2);
     kernel->taps = response.getNumSamples();
     kernel->rate = sampleRate;
+    kernel->cut = partitions::layoutFor (kernel->taps);
 
     const int channels = kernel->channels;
     const int taps = kernel->taps;
@@ -24,17 +25,15 @@ std::shared_ptr<const ConvolutionKernel> ConvolutionKernel::build (juce::AudioBu
         std::fill (head + copied, head + partitions::headTaps, 0.0f);
     }
 
-    for (int level = 0; level < partitions::numLevels; ++level)
+    for (int sizeClass = 0; sizeClass < partitions::numClasses; ++sizeClass)
     {
-        const int count = partitions::count (level, taps);
-        kernel->counts[static_cast<size_t> (level)] = count;
+        const int count = kernel->partitionCount (sizeClass);
         if (count == 0)
             continue;
 
-        const int size = partitions::size (level);
-        const int stride = partitions::spectrumStride (level);
-        auto& spectra = kernel->spectra[static_cast<size_t> (level)];
-        spectra = AlignedFloats (static_cast<size_t> (channels * count) * 2u * static_cast<size_t> (stride));
+        const int size = partitions::size (sizeClass);
+        auto& spectra = kernel->spectra[static_cast<size_t> (sizeClass)];
+        spectra = AlignedFloats (static_cast<size_t> (channels * count) * 2u * static_cast<size_t> (size));
 
         RealFft fft (2 * size, RealFft::Planning::quick);
         AlignedFloats time (static_cast<size_t> (2 * size)), spectrum (static_cast<size_t> (2 * size + 2));
@@ -44,21 +43,21 @@ std::shared_ptr<const ConvolutionKernel> ConvolutionKernel::build (juce::AudioBu
             const float* source = response.getReadPointer (c);
             for (int k = 0; k < count; ++k)
             {
-                const int first = partitions::start (level) + k * size;
-                const int used = std::min (size, taps - first);
+                const int first = partitions::start (sizeClass) + k * size;
+                const int used = std::clamp (taps - first, 0, size);
                 std::fill_n (time.data(), 2 * size, 0.0f);
                 std::copy_n (source + first, used, time.data());
                 fft.forward (time.data(), spectrum.data());
 
-                float* re = spectra.data() + static_cast<size_t> (c * count + k) * 2u * static_cast<size_t> (stride);
-                float* im = re + stride;
-                for (int bin = 0; bin <= size; ++bin)
+                float* re = spectra.data() + static_cast<size_t> (c * count + k) * 2u * static_cast<size_t> (size);
+                float* im = re + size;
+                const float* bins = spectrum.data();
+                for (int bin = 0; bin < size; ++bin)
                 {
-                    re[bin] = spectrum.data()[2 * bin] * scale;
-                    im[bin] = spectrum.data()[2 * bin + 1] * scale;
+                    re[bin] = bins[2 * bin] * scale;
+                    im[bin] = bins[2 * bin + 1] * scale;
                 }
-                std::fill (re + size + 1, re + stride, 0.0f);
-                std::fill (im + size + 1, im + stride, 0.0f);
+                im[0] = bins[2 * size] * scale; // the Nyquist bin, real
             }
         }
     }

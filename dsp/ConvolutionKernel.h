@@ -11,9 +11,10 @@
 namespace cindral::dsp
 {
 // An impulse response prepared for the partitioned convolver: the direct head
-// taps and the spectrum of every partition of every channel (PartitionLayout).
-// Built on the builder thread and never changed afterwards, so any number of
-// convolvers on any threads may read one kernel at the same time.
+// taps, the layout chosen for its length (PartitionLayout) and the spectrum of
+// every partition of every channel. Built on the builder thread and never
+// changed afterwards, so any number of convolvers on any threads may read one
+// kernel at the same time.
 class ConvolutionKernel
 {
 public:
@@ -30,15 +31,17 @@ public:
     // The first partitions::headTaps taps of a channel (zero beyond the length).
     const float* head (int channel) const noexcept { return heads.data() + channel * partitions::headTaps; }
 
-    int partitionCount (int level) const noexcept { return counts[static_cast<size_t> (level)]; }
+    const partitions::Layout& layout() const noexcept { return cut; }
+    int partitionCount (int sizeClass) const noexcept { return cut.counts[static_cast<size_t> (sizeClass)]; }
 
-    // Partition k of a level: real parts at [0, stride), imaginary parts at
-    // [stride, 2 * stride), scaled for the unscaled inverse transform.
-    const float* spectrum (int level, int channel, int k) const noexcept
+    // Partition k of a class of size P, packed: real parts of bins 0 .. P-1 at
+    // [0, P), then the imaginary parts of bins 1 .. P-1 at [P + 1, 2P) with
+    // the real Nyquist bin at P. Scaled for the unscaled inverse transform.
+    const float* spectrum (int sizeClass, int channel, int k) const noexcept
     {
-        const auto lvl = static_cast<size_t> (level);
-        const size_t entry = 2u * static_cast<size_t> (partitions::spectrumStride (level));
-        return spectra[lvl].data() + (static_cast<size_t> (channel * counts[lvl] + k)) * entry;
+        const auto c = static_cast<size_t> (sizeClass);
+        const size_t entry = 2u * static_cast<size_t> (partitions::size (sizeClass));
+        return spectra[c].data() + static_cast<size_t> (channel * cut.counts[c] + k) * entry;
     }
 
     // Bytes held by the kernel.
@@ -51,7 +54,7 @@ private:
     double rate = 0.0;
     juce::AudioBuffer<float> samples;
     AlignedFloats heads;
-    std::array<int, partitions::numLevels> counts{};
-    std::array<AlignedFloats, partitions::numLevels> spectra;
+    partitions::Layout cut;
+    std::array<AlignedFloats, partitions::numClasses> spectra;
 };
 } // namespace cindral::dsp

@@ -2,6 +2,8 @@
 
 #include <fftw3.h>
 
+#include <array>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -14,6 +16,9 @@ namespace
     // limit keeps each plan under a few tens of milliseconds (the library
     // remembers its findings for every later plan of the same size).
     constexpr double measuredPlanSeconds = 0.02;
+
+    // The planner's time limit is global: set it and plan under one lock.
+    std::mutex planLimitMutex;
 } // namespace
 
 void ensureFftThreadSafety()
@@ -55,8 +60,7 @@ RealFft::RealFft (int size, Planning planning)
     AlignedFloats time (static_cast<size_t> (n)), spectrum (static_cast<size_t> (n) + 2);
     auto* complex = reinterpret_cast<fftwf_complex*> (spectrum.data());
     {
-        static std::mutex limitMutex;
-        const std::lock_guard<std::mutex> lock (limitMutex);
+        const std::lock_guard<std::mutex> lock (planLimitMutex);
         fftwf_set_timelimit (planning == Planning::measured ? measuredPlanSeconds : FFTW_NO_TIMELIMIT);
         forwardPlan = fftwf_plan_dft_r2c_1d (n, time.data(), complex, flags);
         inversePlan = fftwf_plan_dft_c2r_1d (n, complex, time.data(), flags);
@@ -70,6 +74,43 @@ RealFft::~RealFft()
 {
     fftwf_destroy_plan (static_cast<fftwf_plan> (forwardPlan));
     fftwf_destroy_plan (static_cast<fftwf_plan> (inversePlan));
+}
+
+ComplexFft::ComplexFft (int size)
+    : n (size)
+{
+    ensureFftThreadSafety();
+    AlignedFloats inRe (static_cast<size_t> (n)), inIm (static_cast<size_t> (n)), outRe (static_cast<size_t> (n)),
+        outIm (static_cast<size_t> (n));
+    fftwf_iodim dimension{ n, 1, 1 };
+    {
+        const std::lock_guard<std::mutex> lock (planLimitMutex);
+        fftwf_set_timelimit (measuredPlanSeconds);
+        plan = fftwf_plan_guru_split_dft (1, &dimension, 0, nullptr, inRe.data(), inIm.data(), outRe.data(),
+                                          outIm.data(), FFTW_MEASURE);
+        fftwf_set_timelimit (FFTW_NO_TIMELIMIT);
+    }
+    if (plan == nullptr)
+        throw std::bad_alloc();
+}
+
+const ComplexFft& ComplexFft::shared (int size)
+{
+    static std::mutex mutex;
+    static std::array<std::unique_ptr<ComplexFft>, 31> plans;
+    const std::lock_guard<std::mutex> lock (mutex);
+    auto& plan = plans[static_cast<size_t> (31 - __builtin_clz (static_cast<unsigned> (size)))];
+    if (plan == nullptr)
+        plan.reset (new ComplexFft (size));
+    return *plan;
+}
+
+ComplexFft::~ComplexFft() { fftwf_destroy_plan (static_cast<fftwf_plan> (plan)); }
+
+void ComplexFft::forward (const float* inRe, const float* inIm, float* outRe, float* outIm) const noexcept
+{
+    fftwf_execute_split_dft (static_cast<fftwf_plan> (plan), const_cast<float*> (inRe), const_cast<float*> (inIm),
+                             outRe, outIm);
 }
 
 void RealFft::forward (const float* input, float* spectrum) noexcept

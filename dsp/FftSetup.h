@@ -64,4 +64,38 @@ private:
     void* forwardPlan = nullptr;
     void* inversePlan = nullptr;
 };
+
+// A complex transform of one power-of-two size on split arrays (real parts
+// and imaginary parts apart), out of place, both directions unscaled. Arrays
+// aligned as AlignedFloats aligns them, at any offset that is a multiple of
+// 16 floats. Running does not allocate, reaches FFTW directly and may happen
+// on any number of threads at once.
+class ComplexFft
+{
+public:
+    // Preparation thread: the process's one plan of the size, made on first
+    // use (measured, as RealFft's). One plan for everyone keeps the rounding,
+    // and so every convolver's output, the same: two measured plans of one
+    // size may choose different algorithms.
+    static const ComplexFft& shared (int size);
+
+    ~ComplexFft();
+    ComplexFft (const ComplexFft&) = delete;
+    ComplexFft& operator= (const ComplexFft&) = delete;
+
+    int size() const noexcept { return n; }
+
+    void forward (const float* inRe, const float* inIm, float* outRe, float* outIm) const noexcept;
+    // The inverse is the forward transform with real and imaginary parts exchanged.
+    void inverse (const float* inRe, const float* inIm, float* outRe, float* outIm) const noexcept
+    {
+        forward (inIm, inRe, outIm, outRe);
+    }
+
+private:
+    explicit ComplexFft (int size);
+
+    int n = 0;
+    void* plan = nullptr;
+};
 } // namespace cindral::dsp

@@ -1,68 +1,95 @@
 #pragma once
 
-#include <algorithm>
+#include <array>
+#include <cstddef>
 
 namespace cindral::dsp::partitions
 {
 // How a response is cut for zero-latency convolution:
 // - its first `headTaps` taps run as a direct filter, sample by sample;
-// - level 0 holds partitions of 64 from tap 64, transformed at every 64-sample
-//   boundary, in time for the very next 64 samples;
-// - each further level has partitions `growth` times as long as the one
-//   before and starts at twice its own size: its work for one period may be
-//   spread over that whole period, because its earliest output is due one
-//   period after its input is in;
-// - the last level repeats partitions of `largest` to the end of the response.
-// Transforms cost far more than the spectrum products they feed, so the
-// levels grow by 4 (6 partitions a level) rather than by 2 (2 a level): fewer
-// transforms per sample for a few more products.
-// Every response uses the same ladder, cut short at its length, so responses of
-// any length share the input spectra of each level.
+// - partitions come in size classes of 64 << c samples. Class 0 starts at tap
+//   64 and is transformed at every 64-sample boundary, in time for the very
+//   next 64 samples. Every other class starts at twice its own size, so the
+//   work of one of its periods may be spread over the whole period: its
+//   earliest output is due one period after its input is in;
+// - a response uses class 0 and any increasing choice of further classes:
+//   each class runs from its start up to the start of the next one used, the
+//   last one up to the end of the response.
+// Which classes a response uses follows from a cost model (`layoutFor`): per
+// sample and channel, a class in use costs its transforms (about the same at
+// every size, see `transformCost`) plus one spectrum product per partition.
+// A short response is cheapest with few classes and many partitions each; a
+// long one needs the large classes, or the products would outgrow the
+// transforms they save.
 constexpr int headTaps = 64;
 constexpr int tick = 64; // the shortest partition, and the step of all scheduling
-constexpr int growthBits = 2;
-constexpr int growth = 1 << growthBits;
-constexpr int numLevels = 5;
-constexpr int lastLevel = numLevels - 1;
+constexpr int numClasses = 9;
+constexpr int size (int sizeClass) noexcept { return tick << sizeClass; }
+constexpr int largest = size (numClasses - 1); // 16384
+constexpr int start (int sizeClass) noexcept { return sizeClass == 0 ? headTaps : 2 * size (sizeClass); }
+constexpr int ticksPerPeriod (int sizeClass) noexcept { return size (sizeClass) / tick; }
 
-constexpr int size (int level) noexcept { return tick << (growthBits * level); }
-constexpr int largest = size (lastLevel); // 16384
-constexpr int start (int level) noexcept { return level == 0 ? headTaps : 2 * size (level); }
-constexpr int ticksPerPeriod (int level) noexcept { return size (level) / tick; }
+// Cost of one spectrum product per sample (one bin multiply-add per bin and
+// period), the unit of the model, and of a class's transforms per sample and
+// channel in that unit: measured with FFTW on the development machine
+// (forward and inverse, channels paired in complex transforms, large ones
+// split into transforms of at most 1024 points).
+constexpr double productCost = 1.0;
+constexpr std::array<double, numClasses> transformCost{ 26.0, 27.0, 28.0, 29.0, 31.0, 33.0, 36.0, 40.0, 44.0 };
 
-// Partitions of a level for a response of `length` taps.
-constexpr int count (int level, int length) noexcept
+struct Layout
 {
-    const int end = level == lastLevel ? length : std::min (length, start (level + 1));
-    const int covered = end - start (level);
-    return covered <= 0 ? 0 : (covered + size (level) - 1) / size (level);
+    // Partitions per class; 0 where the class is not used.
+    std::array<int, numClasses> counts{};
+    double cost = 0.0; // per sample and channel, in products; the head not counted
+};
+
+// The cheapest layout for a response of `length` taps.
+constexpr Layout layoutFor (int length) noexcept
+{
+    Layout best;
+    if (length <= headTaps)
+        return best;
+    constexpr std::size_t classes = numClasses;
+    const auto sizeOf = [] (std::size_t c) { return size (static_cast<int> (c)); };
+    const auto startOf = [] (std::size_t c) { return start (static_cast<int> (c)); };
+    // prefix[c]: the cheapest cost of the classes before c that cover taps
+    // [headTaps, start (c)), with from[c] the class used just before c.
+    std::array<double, classes> prefix{};
+    std::array<std::size_t, classes> from{};
+    for (std::size_t c = 1; c < classes; ++c)
+        for (std::size_t b = 0; b < c; ++b)
+        {
+            const double cost = prefix[b] + transformCost[b] + productCost * ((startOf (c) - startOf (b)) / sizeOf (b));
+            if (b == 0 || cost < prefix[c])
+                prefix[c] = cost, from[c] = b;
+        }
+    std::size_t last = 0;
+    for (std::size_t c = 0; c < classes && length > startOf (c); ++c)
+    {
+        const int count = (length - startOf (c) + sizeOf (c) - 1) / sizeOf (c);
+        const double cost = prefix[c] + transformCost[c] + productCost * count;
+        if (c == 0 || cost < best.cost)
+            last = c, best.cost = cost;
+    }
+    best.counts[last] = (length - startOf (last) + sizeOf (last) - 1) / sizeOf (last);
+    for (std::size_t c = last; c > 0; c = from[c])
+        best.counts[from[c]] = (startOf (c) - startOf (from[c])) / sizeOf (from[c]);
+    return best;
 }
 
-// Spectrum storage of one partition: real parts then imaginary parts, each
-// padded so that every array starts aligned.
-constexpr int spectrumStride (int level) noexcept { return (size (level) + 1 + 15) / 16 * 16; }
-
-// Levels from `firstSplitLevel` on run each of their transforms as two of
-// half the size (even and odd samples, joined by one radix-2 step), on
-// separate ticks, so that no tick carries a whole large transform.
-constexpr int firstSplitLevel = 3;
-constexpr bool isSplit (int level) noexcept { return level >= firstSplitLevel; }
-
-// Ticks within a period at which a spread level starts its forward transform
-// and finishes its inverse transform. Levels are offset from each other so
-// that the large transforms of different levels fall on different ticks.
-// Level 0 does all of its work at the tick it belongs to.
-constexpr int forwardTick (int level) noexcept { return level == 0 ? 0 : level - 1; }
-constexpr int inverseTick (int level) noexcept { return level == 0 ? 0 : ticksPerPeriod (level) - level; }
-
-// The ticks over which a level's spectrum products are spread: after its
-// forward transform is complete, up to the start of its inverse.
-constexpr int firstProductTick (int level) noexcept { return forwardTick (level) + (isSplit (level) ? 2 : 0); }
-constexpr int lastProductTick (int level) noexcept { return inverseTick (level) - (isSplit (level) ? 2 : 0); }
-
-static_assert ((start (1) - headTaps) % size (0) == 0, "level 0 must end where level 1 starts");
-static_assert (start (2) == 2 * growth * size (1), "levels must meet without gaps");
-static_assert (forwardTick (1) == 0 && forwardTick (1) < inverseTick (1));
-static_assert (firstProductTick (firstSplitLevel) < lastProductTick (firstSplitLevel));
-static_assert (firstProductTick (lastLevel) < lastProductTick (lastLevel));
+// The most partitions of each class any response of up to `maximumLength`
+// taps uses: how many input spectra of each class a convolver keeps.
+constexpr std::array<int, numClasses> capacityFor (int maximumLength) noexcept
+{
+    std::array<int, numClasses> most{};
+    // Layouts change only where a length crosses a multiple of 64.
+    for (int length = tick; length < maximumLength + tick; length += tick)
+    {
+        const auto layout = layoutFor (length < maximumLength ? length : maximumLength);
+        for (std::size_t c = 0; c < most.size(); ++c)
+            most[c] = layout.counts[c] > most[c] ? layout.counts[c] : most[c];
+    }
+    return most;
+}
 } // namespace cindral::dsp::partitions

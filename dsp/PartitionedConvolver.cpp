@@ -1,5 +1,9 @@
 #include "dsp/PartitionedConvolver.h"
 
+#include "dsp/SpectrumPasses.h"
+
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,48 +14,27 @@ namespace
 {
     using namespace partitions;
 
-    // The inner loop of the whole convolver: acc += h * x over split complex
-    // arrays. Compiled twice; the loader picks the AVX2 copy where the
-    // processor has it.
-    __attribute__ ((target_clones ("avx2", "default"))) void
-    multiplyAdd (float* __restrict accRe, float* __restrict accIm, const float* __restrict hRe,
-                 const float* __restrict hIm, const float* __restrict xRe, const float* __restrict xIm, int n) noexcept
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            accRe[i] += hRe[i] * xRe[i] - hIm[i] * xIm[i];
-            accIm[i] += hRe[i] * xIm[i] + hIm[i] * xRe[i];
-        }
-    }
+    // Rough costs in nanoseconds, only to spread each period's steps evenly
+    // over its ticks.
+    constexpr float transformCostPerPoint = 0.12f; // times log2 of the size
+    constexpr float gatherCostPerPoint = 0.5f;
+    constexpr float passCostPerPoint = 0.4f;
+    constexpr float productCostPerBin = 0.08f;
 
-    // Output samples [0, width) of y[t] = sum over i of h[i] * x[t - i]; the
-    // accumulators stay in registers for the whole tap loop.
-    template <size_t width>
-    inline void headFilterBlock (float* __restrict y, const float* __restrict h, const float* __restrict x) noexcept
-    {
-        float acc[width] = {};
-        for (int i = 0; i < headTaps; ++i)
-        {
-            const float tap = h[i];
-            const float* source = x - i;
-            for (size_t k = 0; k < width; ++k)
-                acc[k] += tap * source[k];
-        }
-        for (size_t k = 0; k < width; ++k)
-            y[k] = acc[k];
-    }
+    // Pieces of a pass or of a separation, and the products of one step.
+    constexpr int passChunk = 2048;
+    constexpr int productChunk = 16384; // bins times partitions
 
-    __attribute__ ((target_clones ("avx2", "default"))) void headFilter (float* __restrict y, const float* __restrict h,
-                                                                         const float* __restrict x, int n) noexcept
+    // The most voices one call may carry (a cabinet has four).
+    constexpr int maximumVoices = 8;
+
+    int log2Of (int n) noexcept { return 31 - __builtin_clz (static_cast<unsigned> (n)); }
+
+    // Bins of one product step for `count` partitions: a multiple of 32.
+    int productWidth (int sizeClass, int count) noexcept
     {
-        // x[-63 .. n-1] is readable.
-        int t = 0;
-        for (; t + 32 <= n; t += 32)
-            headFilterBlock<32> (y + t, h, x + t);
-        for (; t + 8 <= n; t += 8)
-            headFilterBlock<8> (y + t, h, x + t);
-        for (; t < n; ++t)
-            headFilterBlock<1> (y + t, h, x + t);
+        const int width = std::max (32, productChunk / std::max (1, count) / 32 * 32);
+        return std::min (width, size (sizeClass));
     }
 
     void addInto (float* __restrict y, const float* __restrict x, int n) noexcept
@@ -60,26 +43,20 @@ namespace
             y[t] += x[t];
     }
 
-    size_t entryFloats (int level) noexcept { return 2u * static_cast<size_t> (spectrumStride (level)); }
-
-    // One half spectrum of a split level (P/2 + 1 interleaved complex values),
-    // padded so that the second half starts aligned as well: the transforms
-    // are planned for aligned arrays.
-    int halfStride (int level) noexcept { return (size (level) + 2 + 15) / 16 * 16; }
+    size_t entryFloats (int sizeClass) noexcept { return 2u * static_cast<size_t> (size (sizeClass)); }
 } // namespace
 
 void ConvolutionVoice::prepare (int maximumBlock)
 {
-    for (int level = 0; level < numLevels; ++level)
+    for (int c = 0; c < numClasses; ++c)
     {
-        auto& l = levels[static_cast<size_t> (level)];
-        for (size_t c = 0; c < 2; ++c)
+        auto& l = levels[static_cast<size_t> (c)];
+        const auto p = static_cast<size_t> (size (c));
+        for (size_t channel = 0; channel < 2; ++channel)
         {
-            l.present[c] = AlignedFloats (static_cast<size_t> (size (level)));
-            l.upcoming[c] = AlignedFloats (static_cast<size_t> (size (level)));
-            l.accumulator[c] = AlignedFloats (entryFloats (level));
-            if (isSplit (level))
-                l.halves[c] = AlignedFloats (2u * static_cast<size_t> (halfStride (level)));
+            l.present[channel] = AlignedFloats (p);
+            l.upcoming[channel] = AlignedFloats (p);
+            l.product[channel] = AlignedFloats (2 * p);
         }
     }
     for (auto& o : out)
@@ -99,316 +76,428 @@ size_t ConvolutionVoice::memoryBytes() const noexcept
     size_t floats = out[0].size() + out[1].size();
     for (const auto& l : levels)
         for (size_t c = 0; c < 2; ++c)
-            floats += l.present[c].size() + l.upcoming[c].size() + l.accumulator[c].size() + l.halves[c].size();
+            floats += l.present[c].size() + l.upcoming[c].size() + l.product[c].size();
     return sizeof (*this) + floats * sizeof (float);
 }
 
 PartitionedConvolver::PartitionedConvolver() = default;
 PartitionedConvolver::~PartitionedConvolver() = default;
 
+PartitionedConvolver::Shape PartitionedConvolver::shapeOf (int sizeClass, bool paired) const noexcept
+{
+    Shape s;
+    s.points = paired ? 2 * size (sizeClass) : size (sizeClass);
+    s.leafSize = std::min (s.points, largestStepTransform);
+    s.leaves = s.points / s.leafSize;
+    s.passes = log2Of (s.leaves);
+    return s;
+}
+
 void PartitionedConvolver::prepare (int maximumLength)
 {
-    for (int level = 0; level < numLevels; ++level)
+    math = &spectrum::active();
+    const auto capacities = capacityFor (std::max (1, maximumLength));
+    for (int c = 0; c < numClasses; ++c)
     {
-        const auto l = static_cast<size_t> (level);
-        const int n = size (level);
-        if (isSplit (level) && halfFfts[l] == nullptr)
+        auto& state = classes[static_cast<size_t> (c)];
+        state = SizeClass();
+        state.capacity = capacities[static_cast<size_t> (c)];
+        if (state.capacity == 0)
+            continue;
+
+        const int p = size (c);
+        for (auto& ring : state.rings)
+            ring.spectra = AlignedFloats (static_cast<size_t> (state.capacity) * entryFloats (c));
+        state.workA = AlignedFloats (4u * static_cast<size_t> (p));
+        state.workB = AlignedFloats (4u * static_cast<size_t> (p));
+        state.leaf = AlignedFloats (2u * largestStepTransform);
+        state.cosines = AlignedFloats (static_cast<size_t> (p));
+        state.sines = AlignedFloats (static_cast<size_t> (p));
+        for (int k = 0; k < p; ++k)
         {
-            halfFfts[l] = std::make_unique<RealFft> (n, RealFft::Planning::measured);
-            twiddles[l].re = AlignedFloats (static_cast<size_t> (n + 1));
-            twiddles[l].im = AlignedFloats (static_cast<size_t> (n + 1));
-            for (int k = 0; k <= n; ++k)
+            const double angle = juce::MathConstants<double>::pi * k / p;
+            state.cosines.data()[k] = static_cast<float> (std::cos (angle));
+            state.sines.data()[k] = static_cast<float> (std::sin (angle));
+        }
+        state.kernelSpectra.assign (static_cast<size_t> (state.capacity), nullptr);
+        state.inputSpectra.assign (static_cast<size_t> (state.capacity), nullptr);
+
+        size_t stepsPerPeriod = 0;
+        for (const bool paired : { false, true })
+        {
+            const auto shape = shapeOf (c, paired);
+            ffts[static_cast<size_t> (log2Of (shape.leafSize))] = &ComplexFft::shared (shape.leafSize);
+            for (int length = 2 * shape.leafSize; length <= shape.points; length *= 2)
             {
-                const double angle = juce::MathConstants<double>::pi * k / n;
-                twiddles[l].re.data()[k] = static_cast<float> (std::cos (angle));
-                twiddles[l].im.data()[k] = static_cast<float> (-std::sin (angle));
+                auto& w = twiddles[static_cast<size_t> (log2Of (length))];
+                if (w.re.size() != 0)
+                    continue;
+                w.re = AlignedFloats (static_cast<size_t> (length / 2));
+                w.im = AlignedFloats (static_cast<size_t> (length / 2));
+                for (int k = 0; k < length / 2; ++k)
+                {
+                    const double angle = 2.0 * juce::MathConstants<double>::pi * k / length;
+                    w.re.data()[k] = static_cast<float> (std::cos (angle));
+                    w.im.data()[k] = static_cast<float> (-std::sin (angle));
+                }
             }
+            const size_t transform =
+                static_cast<size_t> (shape.leaves + shape.passes * ((shape.points / 2 + passChunk - 1) / passChunk) +
+                                     (p + passChunk - 1) / passChunk);
+            const size_t products = 2u * static_cast<size_t> ((p + productWidth (c, state.capacity) - 1) /
+                                                              productWidth (c, state.capacity));
+            stepsPerPeriod = std::max (stepsPerPeriod, transform * (1 + maximumVoices) + products * maximumVoices);
         }
-        if (!isSplit (level) && ffts[l] == nullptr)
-            ffts[l] = std::make_unique<RealFft> (2 * n, RealFft::Planning::measured);
-        capacity[l] = std::max (1, count (level, std::max (1, maximumLength)));
-        for (auto& input : inputs)
-        {
-            input.levels[l].spectra = AlignedFloats (static_cast<size_t> (capacity[l]) * entryFloats (level));
-            if (isSplit (level))
-                input.halves[l] = AlignedFloats (2u * static_cast<size_t> (halfStride (level)));
-        }
+        state.steps.reserve (stepsPerPeriod);
     }
-    for (auto& input : inputs)
+    for (size_t i = 0; i < 2; ++i)
     {
-        input.history = AlignedFloats (historySize);
-        input.recent = AlignedFloats (2 * tick);
+        history[i] = AlignedFloats (historySize);
+        recent[i] = AlignedFloats (2 * tick);
     }
-    timeScratch = AlignedFloats (static_cast<size_t> (2 * largest));
-    spectrumScratch = AlignedFloats (static_cast<size_t> (2 * largest + 2));
     reset();
 }
 
 void PartitionedConvolver::reset() noexcept
 {
-    for (auto& input : inputs)
+    for (size_t i = 0; i < 2; ++i)
     {
-        std::fill_n (input.history.data(), input.history.size(), 0.0f);
-        std::fill_n (input.recent.data(), input.recent.size(), 0.0f);
-        for (auto& level : input.levels)
-            level.position = level.valid = 0;
+        std::fill_n (history[i].data(), history[i].size(), 0.0f);
+        std::fill_n (recent[i].data(), recent[i].size(), 0.0f);
     }
-    active.fill (false);
+    for (auto& state : classes)
+    {
+        state.active = false;
+        state.steps.clear();
+        state.next = 0;
+        for (auto& ring : state.rings)
+            ring.position = ring.valid = 0;
+    }
     samplesIn = 0;
     stepPosition = 0;
 }
 
 size_t PartitionedConvolver::memoryBytes() const noexcept
 {
-    size_t floats = timeScratch.size() + spectrumScratch.size();
-    for (const auto& input : inputs)
+    size_t bytes = sizeof (*this);
+    for (size_t i = 0; i < 2; ++i)
+        bytes += (history[i].size() + recent[i].size()) * sizeof (float);
+    for (const auto& state : classes)
     {
-        floats += input.history.size() + input.recent.size();
-        for (const auto& level : input.levels)
-            floats += level.spectra.size();
+        size_t floats =
+            state.workA.size() + state.workB.size() + state.leaf.size() + state.cosines.size() + state.sines.size();
+        for (const auto& ring : state.rings)
+            floats += ring.spectra.size();
+        bytes += floats * sizeof (float) + state.steps.capacity() * sizeof (Step) +
+                 2 * state.kernelSpectra.capacity() * sizeof (const float*);
     }
-    return sizeof (*this) + floats * sizeof (float);
+    for (const auto& w : twiddles)
+        bytes += (w.re.size() + w.im.size()) * sizeof (float);
+    return bytes;
 }
 
-float* PartitionedConvolver::nextEntry (Input& input, int level) noexcept
+void PartitionedConvolver::beginPeriod (int sizeClass, int numInputs, ConvolutionVoice* const* voices,
+                                        int numVoices) noexcept
 {
-    auto& ring = input.levels[static_cast<size_t> (level)];
-    const int cap = capacity[static_cast<size_t> (level)];
-    ring.position = ring.position + 1 == cap ? 0 : ring.position + 1;
-    ring.valid = std::min (ring.valid + 1, cap);
-    return ring.spectra.data() + static_cast<size_t> (ring.position) * entryFloats (level);
-}
-
-void PartitionedConvolver::transformInput (Input& input, int level, int64_t windowEnd) noexcept
-{
-    const int length = 2 * size (level);
-    const auto first = static_cast<int> ((windowEnd - length) & (historySize - 1));
-    const int beforeWrap = std::min (length, historySize - first);
-    std::memcpy (timeScratch.data(), input.history.data() + first, static_cast<size_t> (beforeWrap) * sizeof (float));
-    std::memcpy (timeScratch.data() + beforeWrap, input.history.data(),
-                 static_cast<size_t> (length - beforeWrap) * sizeof (float));
-    ffts[static_cast<size_t> (level)]->forward (timeScratch.data(), spectrumScratch.data());
-
-    float* re = nextEntry (input, level);
-    float* im = re + spectrumStride (level);
-    const float* interleaved = spectrumScratch.data();
-    for (int bin = 0; bin <= size (level); ++bin)
+    const auto c = static_cast<size_t> (sizeClass);
+    auto& state = classes[c];
+    bool needed = false;
+    for (int v = 0; v < numVoices; ++v)
     {
-        re[bin] = interleaved[2 * bin];
-        im[bin] = interleaved[2 * bin + 1];
+        auto& voice = *voices[v];
+        if (!voice.running() || voice.current->partitionCount (sizeClass) == 0)
+            continue;
+        needed = true;
+        auto& level = voice.levels[c];
+        if (sizeClass > 0 && level.live)
+            std::swap (level.present, level.upcoming);
+        else if (sizeClass > 0)
+            for (auto& present : level.present)
+                std::fill_n (present.data(), present.size(), 0.0f);
+        level.live = true;
     }
-}
+    if (needed && !state.active)
+        for (auto& ring : state.rings)
+            ring.position = ring.valid = 0;
+    state.active = needed;
+    state.steps.clear();
+    state.next = 0;
+    state.total = state.done = 0.0f;
+    if (!needed)
+        return;
 
-void PartitionedConvolver::transformInputHalf (Input& input, int level, int64_t windowEnd, int odd) noexcept
-{
-    // The even (or odd) samples of the 2P window, transformed at size P.
-    const int n = size (level);
-    const auto first = (windowEnd - 2 * n + odd) & (historySize - 1);
-    const float* history = input.history.data();
-    float* samples = timeScratch.data();
-    for (int m = 0; m < n; ++m)
-        samples[m] = history[(first + 2 * m) & (historySize - 1)];
-    halfFfts[static_cast<size_t> (level)]->forward (samples, input.halves[static_cast<size_t> (level)].data() +
-                                                                 odd * halfStride (level));
-}
-
-void PartitionedConvolver::joinInputHalves (Input& input, int level) noexcept
-{
-    // X[k] = E[k] + W^k O[k], W = exp(-i pi / P), with the half spectra E and
-    // O (size P, so bins above P/2 are the conjugates of P - k).
-    const auto l = static_cast<size_t> (level);
-    const int n = size (level);
-    const float* even = input.halves[l].data();
-    const float* odd = even + halfStride (level);
-    const float* wr = twiddles[l].re.data();
-    const float* wi = twiddles[l].im.data();
-    float* re = nextEntry (input, level);
-    float* im = re + spectrumStride (level);
-    for (int k = 0; k <= n; ++k)
+    state.numInputs = numInputs;
+    for (int i = 0; i < numInputs; ++i)
     {
-        const bool mirrored = k > n / 2;
-        const int at = mirrored ? n - k : k;
-        const float sign = mirrored ? -1.0f : 1.0f;
-        const float er = even[2 * at], ei = sign * even[2 * at + 1];
-        const float orr = odd[2 * at], oi = sign * odd[2 * at + 1];
-        re[k] = er + wr[k] * orr - wi[k] * oi;
-        im[k] = ei + wr[k] * oi + wi[k] * orr;
+        auto& ring = state.rings[static_cast<size_t> (i)];
+        ring.position = ring.position + 1 == state.capacity ? 0 : ring.position + 1;
+        ring.valid = std::min (ring.valid + 1, state.capacity);
     }
+    planPeriod (sizeClass, numInputs, voices, numVoices);
 }
 
-void PartitionedConvolver::splitOutput (ConvolutionVoice& voice, int level) noexcept
+void PartitionedConvolver::addPasses (SizeClass& state, Kind kind, const Shape& shape, ConvolutionVoice* voice) noexcept
 {
-    // The inverse of the 2P spectrum Y split into the spectra of its even and
-    // odd output samples: A[k] = Y[k] + Y[k + P], B[k] = (Y[k] - Y[k + P]) W^-k,
-    // with Y[k + P] the conjugate of Y[P - k].
-    const auto l = static_cast<size_t> (level);
-    const int n = size (level);
-    const int stride = spectrumStride (level);
-    const float* wr = twiddles[l].re.data();
-    const float* wi = twiddles[l].im.data();
-    for (int c = 0; c < voice.outputs; ++c)
-    {
-        const float* re = voice.levels[l].accumulator[static_cast<size_t> (c)].data();
-        const float* im = re + stride;
-        float* a = voice.levels[l].halves[static_cast<size_t> (c)].data();
-        float* b = a + halfStride (level);
-        for (int k = 0; k <= n / 2; ++k)
+    const int butterflies = shape.points / 2;
+    for (int pass = 1; pass <= shape.passes; ++pass)
+        for (int first = 0; first < butterflies && state.steps.size() < state.steps.capacity(); first += passChunk)
         {
-            const float yr = re[k], yi = im[k];
-            const float zr = re[n - k], zi = -im[n - k];
-            a[2 * k] = yr + zr;
-            a[2 * k + 1] = yi + zi;
-            const float dr = yr - zr, di = yi - zi;
-            // W^-k = wr - i wi.
-            b[2 * k] = dr * wr[k] + di * wi[k];
-            b[2 * k + 1] = di * wr[k] - dr * wi[k];
+            const int last = std::min (butterflies, first + passChunk);
+            state.steps.push_back ({ kind, static_cast<std::uint8_t> (pass), first, last, voice,
+                                     passCostPerPoint * static_cast<float> (last - first) });
         }
-    }
 }
 
-void PartitionedConvolver::finishHalf (ConvolutionVoice& voice, int level, int odd) noexcept
+void PartitionedConvolver::planPeriod (int sizeClass, int numInputs, ConvolutionVoice* const* voices,
+                                       int numVoices) noexcept
 {
-    // Output samples P .. 2P - 1 of the circular result are the linear ones:
-    // the even (odd) half's samples P/2 .. P - 1.
-    const auto l = static_cast<size_t> (level);
-    const int n = size (level);
-    for (int c = 0; c < voice.outputs; ++c)
+    auto& state = classes[static_cast<size_t> (sizeClass)];
+    auto& steps = state.steps;
+    const int p = size (sizeClass);
+    const auto push = [&steps] (Step step)
     {
-        halfFfts[l]->inverse (voice.levels[l].halves[static_cast<size_t> (c)].data() + odd * halfStride (level),
-                              timeScratch.data());
-        float* out = voice.levels[l].upcoming[static_cast<size_t> (c)].data() + odd;
-        const float* half = timeScratch.data() + n / 2;
-        for (int j = 0; j < n / 2; ++j)
-            out[2 * j] = half[j];
+        if (steps.size() < steps.capacity())
+            steps.push_back (step);
+    };
+    const auto transformSteps = [&] (Kind start, Kind pass, Kind leaf, const Shape& shape, ConvolutionVoice* voice)
+    {
+        const float leafCost =
+            static_cast<float> (shape.leafSize) *
+            (transformCostPerPoint * static_cast<float> (log2Of (shape.leafSize)) + gatherCostPerPoint);
+        if (start == Kind::forwardLeaf)
+            for (int r = 0; r < shape.leaves; ++r)
+                push ({ Kind::forwardLeaf, 0, r, r + 1, voice, leafCost });
+        else
+            for (int first = 0; first < p; first += passChunk)
+                push ({ start, 0, first, std::min (p, first + passChunk), voice,
+                        passCostPerPoint * static_cast<float> (std::min (p - first, passChunk)) });
+        addPasses (state, pass, shape, voice);
+        if (leaf == Kind::forwardFinish)
+            for (int first = 0; first < p; first += passChunk)
+                push ({ leaf, 0, first, std::min (p, first + passChunk), voice,
+                        passCostPerPoint * static_cast<float> (std::min (p - first, passChunk)) });
+        else
+            for (int r = 0; r < shape.leaves; ++r)
+                push ({ leaf, 0, r, r + 1, voice, leafCost });
+    };
+
+    transformSteps (Kind::forwardLeaf, Kind::forwardJoin, Kind::forwardFinish, shapeOf (sizeClass, numInputs == 2),
+                    nullptr);
+    for (int v = 0; v < std::min (numVoices, maximumVoices); ++v)
+    {
+        auto* voice = voices[v];
+        if (!voice->running() || !voice->levels[static_cast<size_t> (sizeClass)].live ||
+            voice->current->partitionCount (sizeClass) == 0)
+            continue;
+        const int count = std::min (voice->current->partitionCount (sizeClass), state.capacity);
+        const int width = productWidth (sizeClass, count);
+        for (int channel = 0; channel < voice->outputs; ++channel)
+            for (int first = 0; first < p; first += width)
+                push ({ Kind::product, static_cast<std::uint8_t> (channel), first, std::min (p, first + width), voice,
+                        productCostPerBin * static_cast<float> (std::min (p - first, width) * count) });
+        transformSteps (Kind::inverseStart, Kind::inverseSplit, Kind::inverseLeaf,
+                        shapeOf (sizeClass, voice->outputs == 2), voice);
     }
+    for (const auto& step : steps)
+        state.total += step.cost;
 }
 
-void PartitionedConvolver::accumulate (ConvolutionVoice& voice, int level, int numInputs, int first, int last) noexcept
+void PartitionedConvolver::forwardLeaf (int sizeClass, int leaf) noexcept
 {
-    const auto l = static_cast<size_t> (level);
+    auto& state = classes[static_cast<size_t> (sizeClass)];
+    const bool paired = state.numInputs == 2;
+    const auto shape = shapeOf (sizeClass, paired);
+    const int n = 2 * size (sizeClass);
+    const auto windowStart =
+        static_cast<int> ((samplesIn / size (sizeClass) * size (sizeClass) - n) & (historySize - 1));
+    constexpr int mask = historySize - 1;
+    float* re = state.leaf.data();
+    float* im = re + largestStepTransform;
+    const float* a = history[0].data();
+    const float* b = history[1].data();
+    if (paired && shape.leaves == 1)
+    {
+        // The whole window, in at most two pieces of the ring.
+        const int beforeWrap = std::min (shape.leafSize, historySize - windowStart);
+        const auto bytes = static_cast<size_t> (beforeWrap) * sizeof (float);
+        const auto rest = static_cast<size_t> (shape.leafSize - beforeWrap) * sizeof (float);
+        std::memcpy (re, a + windowStart, bytes);
+        std::memcpy (im, b + windowStart, bytes);
+        std::memcpy (re + beforeWrap, a, rest);
+        std::memcpy (im + beforeWrap, b, rest);
+    }
+    else if (paired)
+        for (int j = 0; j < shape.leafSize; ++j)
+        {
+            const int at = (windowStart + leaf + shape.leaves * j) & mask;
+            re[j] = a[at];
+            im[j] = b[at];
+        }
+    else
+        for (int j = 0; j < shape.leafSize; ++j)
+        {
+            const int at = windowStart + 2 * (leaf + shape.leaves * j);
+            re[j] = a[at & mask];
+            im[j] = a[(at + 1) & mask];
+        }
+    const int offset = leaf * shape.leafSize;
+    ffts[static_cast<size_t> (log2Of (shape.leafSize))]->forward (re, im, state.workA.data() + offset,
+                                                                  state.workA.data() + imOffset (sizeClass) + offset);
+}
+
+void PartitionedConvolver::product (int sizeClass, ConvolutionVoice& voice, int channel, int first, int last) noexcept
+{
+    auto& state = classes[static_cast<size_t> (sizeClass)];
     const auto& kernel = *voice.current;
-    const int stride = spectrumStride (level);
-    const int bins = size (level) + 1;
-    const int cap = capacity[l];
-    for (int c = 0; c < voice.outputs; ++c)
+    const auto& ring = state.rings[state.numInputs == 1 ? 0u : static_cast<size_t> (channel)];
+    const int kernelChannel = kernel.numChannels() == 2 ? channel : 0;
+    const int count = std::min ({ kernel.partitionCount (sizeClass), state.capacity, ring.valid });
+    for (int k = 0; k < count; ++k)
     {
-        const auto& ring = inputs[numInputs == 1 ? 0u : static_cast<size_t> (c)].levels[l];
-        const int kernelChannel = kernel.numChannels() == 2 ? c : 0;
-        float* accRe = voice.levels[l].accumulator[static_cast<size_t> (c)].data();
-        float* accIm = accRe + stride;
-        const int end = std::min (last, ring.valid);
-        for (int k = first; k < end; ++k)
+        int entry = ring.position - k;
+        if (entry < 0)
+            entry += state.capacity;
+        state.inputSpectra[static_cast<size_t> (k)] =
+            ring.spectra.data() + static_cast<size_t> (entry) * entryFloats (sizeClass);
+        state.kernelSpectra[static_cast<size_t> (k)] = kernel.spectrum (sizeClass, kernelChannel, k);
+    }
+    float* y = voice.levels[static_cast<size_t> (sizeClass)].product[static_cast<size_t> (channel)].data();
+    const int p = size (sizeClass);
+    math->multiplyAccumulate (y, y + p, state.kernelSpectra.data(), state.inputSpectra.data(), count, p, first, last);
+}
+
+void PartitionedConvolver::inverseLeaf (int sizeClass, ConvolutionVoice& voice, int leaf) noexcept
+{
+    auto& state = classes[static_cast<size_t> (sizeClass)];
+    const bool paired = voice.outputs == 2;
+    const auto shape = shapeOf (sizeClass, paired);
+    const int p = size (sizeClass);
+    const float* source = passBuffer (state, shape.passes);
+    const int offset = leaf * shape.leafSize;
+    float* re = state.leaf.data();
+    float* im = re + largestStepTransform;
+    ffts[static_cast<size_t> (log2Of (shape.leafSize))]->inverse (source + offset,
+                                                                  source + imOffset (sizeClass) + offset, re, im);
+    auto& level = voice.levels[static_cast<size_t> (sizeClass)];
+    auto& target = sizeClass == 0 ? level.present : level.upcoming;
+    // Only the second half of the circular result is the linear one (overlap-save).
+    if (paired && shape.leaves == 1)
+    {
+        std::memcpy (target[0].data(), re + p, static_cast<size_t> (p) * sizeof (float));
+        std::memcpy (target[1].data(), im + p, static_cast<size_t> (p) * sizeof (float));
+    }
+    else if (paired)
+    {
+        float* left = target[0].data();
+        float* right = target[1].data();
+        for (int j = shape.leafSize / 2; j < shape.leafSize; ++j)
         {
-            int entry = ring.position - k;
-            if (entry < 0)
-                entry += cap;
-            const float* xRe = ring.spectra.data() + static_cast<size_t> (entry) * entryFloats (level);
-            const float* hRe = kernel.spectrum (level, kernelChannel, k);
-            multiplyAdd (accRe, accIm, hRe, hRe + stride, xRe, xRe + stride, bins);
+            const int at = leaf + shape.leaves * j - p;
+            left[at] = re[j];
+            right[at] = im[j];
+        }
+    }
+    else
+    {
+        float* y = target[0].data();
+        for (int j = shape.leafSize / 2; j < shape.leafSize; ++j)
+        {
+            const int at = 2 * (leaf + shape.leaves * j) - p;
+            y[at] = re[j];
+            y[at + 1] = im[j];
         }
     }
 }
 
-void PartitionedConvolver::finishPeriod (ConvolutionVoice& voice, int level, AlignedFloats* destination) noexcept
+void PartitionedConvolver::runStep (int sizeClass, const Step& step) noexcept
 {
-    const auto l = static_cast<size_t> (level);
-    const int stride = spectrumStride (level);
-    const int n = size (level);
-    for (int c = 0; c < voice.outputs; ++c)
+    auto& state = classes[static_cast<size_t> (sizeClass)];
+    const int p = size (sizeClass);
+    const int im = imOffset (sizeClass);
+    auto* voice = step.voice;
+    if (voice != nullptr && (!voice->running() || !voice->levels[static_cast<size_t> (sizeClass)].live ||
+                             voice->current->partitionCount (sizeClass) == 0))
+        return; // stopped or restarted since the period began
+    const auto shape = shapeOf (sizeClass, voice == nullptr ? state.numInputs == 2 : voice->outputs == 2);
+    switch (step.kind)
     {
-        const float* re = voice.levels[l].accumulator[static_cast<size_t> (c)].data();
-        const float* im = re + stride;
-        float* interleaved = spectrumScratch.data();
-        for (int bin = 0; bin <= n; ++bin)
+        case Kind::forwardLeaf:
+            forwardLeaf (sizeClass, step.first);
+            break;
+        case Kind::forwardJoin:
+        case Kind::inverseSplit:
         {
-            interleaved[2 * bin] = re[bin];
-            interleaved[2 * bin + 1] = im[bin];
+            const float* source = passBuffer (state, step.pass - 1);
+            float* destination = passBuffer (state, step.pass);
+            const bool join = step.kind == Kind::forwardJoin;
+            const int count = join ? shape.leaves >> (step.pass - 1) : 1 << (step.pass - 1);
+            const int half = join ? shape.leafSize << (step.pass - 1) : shape.points >> step.pass;
+            const auto& w = twiddles[static_cast<size_t> (log2Of (2 * half))];
+            (join ? passes::joinPass : passes::splitPass) (source, source + im, destination, destination + im, count,
+                                                           half, w.re.data(), w.im.data(), step.first, step.last);
+            break;
         }
-        ffts[l]->inverse (interleaved, timeScratch.data());
-        // Overlap-save: the second half of the circular result is the linear one.
-        std::memcpy (destination[c].data(), timeScratch.data() + n, static_cast<size_t> (n) * sizeof (float));
+        case Kind::forwardFinish:
+        {
+            const float* source = passBuffer (state, shape.passes);
+            const auto newest = [&] (size_t i)
+            {
+                auto& ring = state.rings[i];
+                return ring.spectra.data() + static_cast<size_t> (ring.position) * entryFloats (sizeClass);
+            };
+            if (state.numInputs == 2)
+                passes::separatePair (source, source + im, p, newest (0), newest (1), step.first, step.last);
+            else
+                passes::unpackSingle (source, source + im, p, state.cosines.data(), state.sines.data(), newest (0),
+                                      step.first, step.last);
+            break;
+        }
+        case Kind::product:
+            product (sizeClass, *voice, step.pass, step.first, step.last);
+            break;
+        case Kind::inverseStart:
+        {
+            auto& level = voice->levels[static_cast<size_t> (sizeClass)];
+            float* destination = state.workA.data();
+            if (voice->outputs == 2)
+                passes::combinePair (level.product[0].data(), level.product[1].data(), p, destination, destination + im,
+                                     step.first, step.last);
+            else
+                passes::packSingle (level.product[0].data(), p, state.cosines.data(), state.sines.data(), destination,
+                                    destination + im, step.first, step.last);
+            break;
+        }
+        case Kind::inverseLeaf:
+            inverseLeaf (sizeClass, *voice, step.first);
+            break;
     }
 }
 
 void PartitionedConvolver::runTick (int numInputs, ConvolutionVoice* const* voices, int numVoices) noexcept
 {
     const int64_t tickIndex = samplesIn / tick;
-    for (int level = 0; level < numLevels; ++level)
+    for (int c = 0; c < numClasses; ++c)
     {
-        const auto l = static_cast<size_t> (level);
-        const int period = ticksPerPeriod (level);
+        auto& state = classes[static_cast<size_t> (c)];
+        if (state.capacity == 0)
+            continue;
+        const int period = ticksPerPeriod (c);
         const auto phase = static_cast<int> (tickIndex & (period - 1));
-
         if (phase == 0)
-        {
-            bool needed = false;
-            for (int v = 0; v < numVoices; ++v)
-            {
-                auto& voice = *voices[v];
-                if (!voice.running() || voice.current->partitionCount (level) == 0)
-                    continue;
-                needed = true;
-                auto& state = voice.levels[l];
-                if (level > 0 && state.live)
-                    std::swap (state.present, state.upcoming);
-                else if (level > 0)
-                    for (int c = 0; c < 2; ++c)
-                        std::fill_n (state.present[static_cast<size_t> (c)].data(), size (level), 0.0f);
-                state.live = true;
-            }
-            if (needed && !active[l])
-                for (auto& input : inputs)
-                    input.levels[l].position = input.levels[l].valid = 0;
-            active[l] = needed;
-        }
-        if (!active[l])
+            beginPeriod (c, numInputs, voices, numVoices);
+        if (!state.active)
             continue;
-
-        const int forward = forwardTick (level), inverse = inverseTick (level);
-        const int first = firstProductTick (level), last = lastProductTick (level);
-        const int64_t periodStart = (tickIndex - phase) * tick;
-        for (int i = 0; i < numInputs; ++i)
+        // This tick's share of the period's work; the last tick finishes it.
+        const bool last = phase == period - 1;
+        const float target = state.total * static_cast<float> (phase + 1) / static_cast<float> (period);
+        while (state.next < state.steps.size())
         {
-            auto& input = inputs[static_cast<size_t> (i)];
-            if (!isSplit (level) && phase == forward)
-                transformInput (input, level, periodStart);
-            else if (isSplit (level) && (phase == forward || phase == forward + 1))
-                transformInputHalf (input, level, periodStart, phase - forward);
-            else if (isSplit (level) && phase == forward + 2)
-                joinInputHalves (input, level);
-        }
-        if (phase < first || phase > inverse)
-            continue;
-
-        const int steps = last - first + 1;
-        for (int v = 0; v < numVoices; ++v)
-        {
-            auto& voice = *voices[v];
-            if (!voice.running() || !voice.levels[l].live)
-                continue;
-            const int partitionsHere = std::min (voice.current->partitionCount (level), capacity[l]);
-            if (partitionsHere == 0)
-                continue;
-            if (phase <= last)
-            {
-                if (phase == first)
-                    for (int c = 0; c < voice.outputs; ++c)
-                        std::fill_n (voice.levels[l].accumulator[static_cast<size_t> (c)].data(), entryFloats (level),
-                                     0.0f);
-                const int step = phase - first;
-                accumulate (voice, level, numInputs, partitionsHere * step / steps,
-                            partitionsHere * (step + 1) / steps);
-            }
-            if (!isSplit (level))
-            {
-                if (phase == inverse)
-                    finishPeriod (voice, level,
-                                  level == 0 ? voice.levels[l].present.data() : voice.levels[l].upcoming.data());
-            }
-            else if (phase == last)
-                splitOutput (voice, level);
-            else if (phase > last)
-                finishHalf (voice, level, phase == inverse ? 1 : 0);
+            const auto& step = state.steps[state.next];
+            if (!last && state.done + 0.5f * step.cost > target)
+                break;
+            runStep (c, step);
+            state.done += step.cost;
+            ++state.next;
         }
     }
 }
@@ -416,21 +505,20 @@ void PartitionedConvolver::runTick (int numInputs, ConvolutionVoice* const* voic
 void PartitionedConvolver::writeChunk (ConvolutionVoice& voice, int numInputs, int offset, int length) noexcept
 {
     const auto& kernel = *voice.current;
-    const int64_t tickIndex = samplesIn / tick;
-    for (int c = 0; c < voice.outputs; ++c)
+    for (int channel = 0; channel < voice.outputs; ++channel)
     {
-        const auto channel = static_cast<size_t> (c);
-        float* y = voice.out[channel].data() + offset;
-        const auto& input = inputs[numInputs == 1 ? 0u : channel];
-        headFilter (y, kernel.head (kernel.numChannels() == 2 ? c : 0), input.recent.data() + tick + stepPosition,
-                    length);
-        for (int level = 0; level < numLevels; ++level)
+        const auto o = static_cast<size_t> (channel);
+        float* y = voice.out[o].data() + offset;
+        const auto& input = recent[numInputs == 1 ? 0u : o];
+        math->headFilter (y, kernel.head (kernel.numChannels() == 2 ? channel : 0), input.data() + tick + stepPosition,
+                          length);
+        for (int c = 0; c < numClasses; ++c)
         {
-            const auto& state = voice.levels[static_cast<size_t> (level)];
-            if (!state.live || kernel.partitionCount (level) == 0)
+            const auto& level = voice.levels[static_cast<size_t> (c)];
+            if (!level.live || kernel.partitionCount (c) == 0 || classes[static_cast<size_t> (c)].capacity == 0)
                 continue;
-            const auto phase = static_cast<int> (tickIndex & (ticksPerPeriod (level) - 1));
-            addInto (y, state.present[channel].data() + phase * tick + stepPosition, length);
+            const auto phase = static_cast<int> (samplesIn & (size (c) - 1));
+            addInto (y, level.present[o].data() + phase, length);
         }
     }
 }
@@ -452,12 +540,13 @@ void PartitionedConvolver::process (const float* const* input, int numInputs, in
         const int length = std::min (n - done, tick - stepPosition);
         for (int i = 0; i < numInputs; ++i)
         {
-            auto& in = inputs[static_cast<size_t> (i)];
+            const auto channel = static_cast<size_t> (i);
             const float* source = input[i] + done;
-            std::memcpy (in.recent.data() + tick + stepPosition, source, static_cast<size_t> (length) * sizeof (float));
+            std::memcpy (recent[channel].data() + tick + stepPosition, source,
+                         static_cast<size_t> (length) * sizeof (float));
             const auto at = static_cast<int> (samplesIn & (historySize - 1));
-            // A step never straddles the end of the ring: both are multiples of 64.
-            std::memcpy (in.history.data() + at, source, static_cast<size_t> (length) * sizeof (float));
+            // A tick never straddles the end of the ring: both are multiples of 64.
+            std::memcpy (history[channel].data() + at, source, static_cast<size_t> (length) * sizeof (float));
         }
         for (int v = 0; v < numVoices; ++v)
             if (voices[v]->running())
@@ -471,8 +560,8 @@ void PartitionedConvolver::process (const float* const* input, int numInputs, in
             stepPosition = 0;
             for (int i = 0; i < numInputs; ++i)
             {
-                auto& in = inputs[static_cast<size_t> (i)];
-                std::memcpy (in.recent.data(), in.recent.data() + tick, tick * sizeof (float));
+                auto& r = recent[static_cast<size_t> (i)];
+                std::memcpy (r.data(), r.data() + tick, tick * sizeof (float));
             }
         }
     }

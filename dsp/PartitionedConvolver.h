@@ -3,10 +3,12 @@
 #include "dsp/ConvolutionKernel.h"
 #include "dsp/FftSetup.h"
 #include "dsp/PartitionLayout.h"
+#include "dsp/SpectrumMath.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace cindral::dsp
 {
@@ -20,10 +22,10 @@ public:
     void prepare (int maximumBlock);
 
     // Audio thread: starts convolving with `kernel` (which must outlive the
-    // voice's use of it) from a cleared state. Each partition level joins at
-    // its next period boundary: until then it adds nothing, which is exact
-    // when the input was silent before the start and otherwise leaves out
-    // only the part of the response deeper than the time since the start.
+    // voice's use of it) from a cleared state. Each size class joins at its
+    // next period boundary: until then it adds nothing, which is exact when
+    // the input was silent before the start and otherwise leaves out only the
+    // part of the response deeper than the time since the start.
     void start (const ConvolutionKernel* kernel) noexcept;
     void stop() noexcept { current = nullptr; }
 
@@ -42,24 +44,26 @@ private:
     struct Level
     {
         // Per output channel: the output of the present period, the one being
-        // computed for the next period, and its spectrum accumulator; split
-        // levels also keep the two half spectra of their inverse transform.
-        std::array<AlignedFloats, 2> present, upcoming, accumulator, halves;
+        // computed for the next period, and the product spectrum it comes from.
+        std::array<AlignedFloats, 2> present, upcoming, product;
         bool live = false;
     };
 
     const ConvolutionKernel* current = nullptr;
     int outputs = 1;
-    std::array<Level, partitions::numLevels> levels;
+    std::array<Level, partitions::numClasses> levels;
     std::array<AlignedFloats, 2> out;
 };
 
 // Zero-latency convolution of one or two input channels with any number of
-// kernels at once, all sharing the input spectra (one set per partition level
-// and input channel). Work of the large partitions is spread over their period
-// in steps of 64 samples, so the cost of a call follows its length, whatever
-// the host's block size, and the output does not depend on how the input is
-// cut into calls. Single-threaded: everything runs inside process().
+// kernels at once, all sharing the input spectra (one set per size class and
+// input channel). Two channels that go through the same transform (the
+// inputs of a stereo input, the outputs of a stereo voice) share one complex
+// transform. The work of every size class but the first is cut into steps
+// and spread over its period in 64-sample ticks, large transforms split into
+// transforms of at most 1024 points, so the cost of a call follows its
+// length, whatever the host's block size, and the output does not depend on
+// how the input is cut into calls. Single-threaded: everything runs inside process().
 class PartitionedConvolver
 {
 public:
@@ -67,7 +71,8 @@ public:
     ~PartitionedConvolver();
 
     // Preparation thread: plans the transforms and reserves the input spectra
-    // for responses of up to maximumLength taps (longer ones are cut there).
+    // for responses of up to maximumLength taps (longer ones are cut there),
+    // with the inner loops of the instruction set in use (SimdDispatch).
     void prepare (int maximumLength);
 
     // Audio thread: forgets all input; running voices must be started again.
@@ -84,50 +89,90 @@ public:
     // Bytes reserved (not all of it need be resident).
     size_t memoryBytes() const noexcept;
 
+    // The largest transform run in one step.
+    static constexpr int largestStepTransform = 1024;
+
 private:
-    static constexpr int historySize = 65536; // covers every window a level transforms
-    static_assert (historySize >= 2 * partitions::largest + partitions::tick * (partitions::lastLevel + 2));
+    static constexpr int historySize = 65536; // every window a class transforms, and a period more
+    static_assert (historySize >= 3 * partitions::largest);
 
-    struct InputLevel
+    struct Ring
     {
-        AlignedFloats spectra; // capacity entries of 2 * stride floats, a ring
+        AlignedFloats spectra; // capacity entries of 2 * size floats
         int position = 0;      // newest entry
-        int valid = 0;         // entries written since the level became active
+        int valid = 0;         // entries written since the class became active
     };
 
-    struct Input
+    enum class Kind : std::uint8_t
     {
-        AlignedFloats history; // ring of historySize samples
-        AlignedFloats recent;  // the previous and the present 64-sample step, for the head taps
-        std::array<InputLevel, partitions::numLevels> levels;
-        std::array<AlignedFloats, partitions::numLevels> halves; // split levels: even and odd half spectra
+        forwardLeaf,   // gather and transform one leaf of the input window
+        forwardJoin,   // butterflies of a join pass
+        forwardFinish, // separate into the input spectra
+        product,       // a range of bins of one output channel's products
+        inverseStart,  // combine a voice's product spectra into one complex spectrum
+        inverseSplit,  // butterflies of a split pass
+        inverseLeaf    // transform one leaf back and place its samples
     };
 
-    // The radix-2 step of a split level: exp(-i pi k / P) for k = 0 .. P.
+    struct Step
+    {
+        Kind kind;
+        std::uint8_t pass = 0; // join or split pass; output channel of a product
+        int first = 0, last = 0;
+        ConvolutionVoice* voice = nullptr;
+        float cost = 0.0f;
+    };
+
+    // A complex transform of `points` points (two channels paired, or one
+    // channel's even and odd samples) in `leaves` leaves of `leafSize` points.
+    struct Shape
+    {
+        int points = 0, leafSize = 0, leaves = 0, passes = 0;
+    };
+
+    struct SizeClass
+    {
+        int capacity = 0;
+        bool active = false;
+        std::array<Ring, 2> rings;
+        AlignedFloats workA, workB, leaf; // complex work: real parts, then imaginary parts at `imOffset`
+        AlignedFloats cosines, sines;     // 2 pi k / 2P, k < P
+        std::vector<Step> steps;          // this period's work, in order
+        std::vector<const float*> kernelSpectra, inputSpectra;
+        size_t next = 0;
+        float total = 0.0f, done = 0.0f;
+        int numInputs = 1;
+    };
+
     struct Twiddles
     {
         AlignedFloats re, im;
     };
 
+    Shape shapeOf (int sizeClass, bool paired) const noexcept;
     void runTick (int numInputs, ConvolutionVoice* const* voices, int numVoices) noexcept;
-    void transformInput (Input& input, int level, int64_t windowEnd) noexcept;
-    void transformInputHalf (Input& input, int level, int64_t windowEnd, int odd) noexcept;
-    void joinInputHalves (Input& input, int level) noexcept;
-    float* nextEntry (Input& input, int level) noexcept;
-    void splitOutput (ConvolutionVoice& voice, int level) noexcept;
-    void finishHalf (ConvolutionVoice& voice, int level, int odd) noexcept;
-    void accumulate (ConvolutionVoice& voice, int level, int numInputs, int first, int last) noexcept;
-    void finishPeriod (ConvolutionVoice& voice, int level, AlignedFloats* destination) noexcept;
+    void beginPeriod (int sizeClass, int numInputs, ConvolutionVoice* const* voices, int numVoices) noexcept;
+    void planPeriod (int sizeClass, int numInputs, ConvolutionVoice* const* voices, int numVoices) noexcept;
+    void addPasses (SizeClass& state, Kind kind, const Shape& shape, ConvolutionVoice* voice) noexcept;
+    void runStep (int sizeClass, const Step& step) noexcept;
+    void forwardLeaf (int sizeClass, int leaf) noexcept;
+    void product (int sizeClass, ConvolutionVoice& voice, int channel, int first, int last) noexcept;
+    void inverseLeaf (int sizeClass, ConvolutionVoice& voice, int leaf) noexcept;
     void writeChunk (ConvolutionVoice& voice, int numInputs, int offset, int length) noexcept;
 
-    std::array<std::unique_ptr<RealFft>, partitions::numLevels> ffts;     // 2P, unsplit levels
-    std::array<std::unique_ptr<RealFft>, partitions::numLevels> halfFfts; // P, split levels
-    std::array<Twiddles, partitions::numLevels> twiddles;
-    std::array<int, partitions::numLevels> capacity{};
-    std::array<bool, partitions::numLevels> active{};
-    std::array<Input, 2> inputs;
-    AlignedFloats timeScratch, spectrumScratch;
-    int64_t samplesIn = 0; // since reset
-    int stepPosition = 0;  // samples into the present 64-sample step
+    static int imOffset (int sizeClass) noexcept { return 2 * partitions::size (sizeClass); }
+    static float* passBuffer (SizeClass& state, int passesDone) noexcept
+    {
+        return passesDone % 2 == 0 ? state.workA.data() : state.workB.data();
+    }
+
+    const spectrum::Table* math = nullptr;
+    std::array<const ComplexFft*, 11> ffts{}; // by log2 of the size, up to largestStepTransform
+    std::array<Twiddles, 16> twiddles;        // by log2 of the length joined or split
+    std::array<SizeClass, partitions::numClasses> classes;
+    std::array<AlignedFloats, 2> history; // rings of historySize samples
+    std::array<AlignedFloats, 2> recent;  // the previous and the present tick, for the head
+    int64_t samplesIn = 0;                // since reset
+    int stepPosition = 0;                 // samples into the present tick
 };
 } // namespace cindral::dsp

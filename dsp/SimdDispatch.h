@@ -1,6 +1,7 @@
 #pragma once
 
-// The one place that chooses the instruction set of the vectorised shapers:
+// The one place that chooses the instruction set of the vectorised kernels
+// (the shapers, the oversampler's filters, the convolver's inner loops):
 // AVX2 with FMA where the processor and the operating system support it,
 // otherwise the baseline x86-64 code every build runs on. The environment
 // variable CINDRAL_SIMD=baseline keeps a process on the baseline path, so the

@@ -246,8 +246,20 @@ TEST (CabinetStage, AnEmptyResponsePassesTheDrySignalThroughTheCutsNotSilence)
     a.run (*emptied, p);
     handOver (emptied->handoff (0), juce::AudioBuffer<float>(), rate);
 
-    // Reference: the two cut filters on their own.
-    std::array<cindral::dsp::Biquad, 2> lowCut, highCut;
+    // Reference: the two cut filters on their own, run in double precision.
+    struct Section
+    {
+        cindral::dsp::BiquadCoefficients c;
+        double s1 = 0.0, s2 = 0.0;
+        float process (float in)
+        {
+            const double x = in, y = double (c.b0) * x + s1;
+            s1 = double (c.b1) * x - double (c.a1) * y + s2;
+            s2 = double (c.b2) * x - double (c.a2) * y;
+            return static_cast<float> (y);
+        }
+    };
+    std::array<Section, 2> lowCut, highCut;
     lowCut[0].c = lowCut[1].c = cindral::dsp::design::highPass (rate, 60.0, 0.7071);
     highCut[0].c = highCut[1].c = cindral::dsp::design::lowPass (rate, 16000.0, 0.7071);
 
@@ -269,8 +281,7 @@ TEST (CabinetStage, AnEmptyResponsePassesTheDrySignalThroughTheCutsNotSilence)
             ASSERT_NEAR (b.right[i], expectedRight[i], 1.0e-6f) << block << " " << i;
             if (block >= 50)
             {
-                // Float biquads with a low cut-off amplify rounding, so histories that differed
-                // leave differences far above one ulp.
+                // By now the filters have forgotten that their histories differed.
                 ASSERT_NEAR (a.left[i], b.left[i], 1.0e-4f) << block << " " << i;
             }
         }

@@ -273,9 +273,14 @@ TEST (EngineFrame, MonoInputRunsChannelZeroOnlyUpToTheCabinet)
 
         mono->process (a, true);
         stereo->process (b, false);
+        // The cabinet transforms a stereo input's channels together and a
+        // mono input alone, which rounds differently (about 1e-7 of the
+        // peak); the float filters after it carry such differences on at
+        // up to a few 1e-4 of the peak.
+        const float tolerance = 1.0e-3f * b.getMagnitude (0, 512);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 512; ++i)
-                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << block << " " << c << " " << i;
+                ASSERT_NEAR (a.getSample (c, i), b.getSample (c, i), tolerance) << block << " " << c << " " << i;
         for (int i = 0; i < 512; ++i)
             channelsDiffer = channelsDiffer || a.getSample (0, i) != a.getSample (1, i);
     }

@@ -1,4 +1,5 @@
 #include "dsp/PartitionedConvolver.h"
+#include "dsp/SimdDispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -172,4 +173,59 @@ INSTANTIATE_TEST_SUITE_P (Lengths, ConvolverMatchesDirectSum, testing::ValuesIn 
                                      std::to_string (param.param.responseChannels) + "ch_" +
                                      std::to_string (param.param.inputChannels) + "in";
                           });
+
+// The baseline and the AVX2 inner loops each match the direct sum; forcing
+// each one is how the fallback is tested on a machine that has AVX2.
+TEST (PartitionedConvolver, EveryInstructionSetMatchesTheDirectSum)
+{
+    using cindral::dsp::simd::Level;
+    const Level before = cindral::dsp::simd::active();
+    const std::vector<Signal> h{ noise (6000, 5u, 2000.0), noise (6000, 6u, 2000.0) };
+    const auto kernel = ConvolutionKernel::build (responseOf (h), 48000.0);
+    const std::vector<Signal> x{ noise (20000, 7u, 1.0e12), noise (20000, 8u, 1.0e12) };
+    std::vector<std::vector<Signal>> outputs;
+    for (const Level level : { Level::baseline, Level::avx2 })
+    {
+        if (cindral::dsp::simd::force (level) != level)
+            continue;
+        outputs.push_back (convolve (*kernel, x, 100));
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const auto& y = outputs.back()[c];
+            double peak = 0.0;
+            for (float v : y)
+                peak = std::max (peak, double (std::abs (v)));
+            for (size_t t = 0; t < y.size(); t += 7)
+                ASSERT_NEAR (y[t], directAt (h[c], x[c], t), 1.0e-5 * peak)
+                    << cindral::dsp::simd::name (level) << " " << t;
+        }
+    }
+    cindral::dsp::simd::force (before);
+    EXPECT_FALSE (outputs.empty());
+}
+
+// Layouts cover every tap exactly once, whatever the length, and the input
+// spectra a convolver keeps are enough for every shorter response.
+TEST (PartitionLayout, CoversEveryLengthWithClassesThatMeet)
+{
+    using namespace cindral::dsp::partitions;
+    const auto capacity = capacityFor (480001);
+    for (const int length : { 1, 64, 65, 128, 129, 1024, 1025, 2047, 4096, 12000, 48000, 144000, 432000, 480001 })
+    {
+        const auto layout = layoutFor (length);
+        int covered = std::min (length, headTaps);
+        for (int c = 0; c < numClasses; ++c)
+        {
+            const int count = layout.counts[static_cast<size_t> (c)];
+            if (count == 0)
+                continue;
+            EXPECT_EQ (start (c), covered) << length << " class " << c;
+            EXPECT_LT (start (c) + (count - 1) * size (c), length) << length << " class " << c;
+            EXPECT_LE (count, capacity[static_cast<size_t> (c)]) << length << " class " << c;
+            covered = start (c) + count * size (c);
+        }
+        EXPECT_GE (covered, length);
+        EXPECT_LT (covered - length, largest) << length;
+    }
+}
 } // namespace

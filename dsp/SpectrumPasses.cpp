@@ -1,0 +1,148 @@
+#include "dsp/SpectrumPasses.h"
+
+#include <algorithm>
+
+namespace cindral::dsp::passes
+{
+void joinPass (const float* srcRe, const float* srcIm, float* dstRe, float* dstIm, int count, int half,
+               const float* wRe, const float* wIm, int first, int last) noexcept
+{
+    const int pairs = count / 2;
+    for (int u = first; u < last;)
+    {
+        const int g = u / half, k0 = u % half;
+        const int k1 = std::min (half, k0 + (last - u));
+        const float* __restrict er = srcRe + g * half;
+        const float* __restrict ei = srcIm + g * half;
+        const float* __restrict orr = srcRe + (g + pairs) * half;
+        const float* __restrict oi = srcIm + (g + pairs) * half;
+        float* __restrict lowRe = dstRe + g * 2 * half;
+        float* __restrict lowIm = dstIm + g * 2 * half;
+        float* __restrict highRe = lowRe + half;
+        float* __restrict highIm = lowIm + half;
+        for (int k = k0; k < k1; ++k)
+        {
+            const float tr = wRe[k] * orr[k] - wIm[k] * oi[k];
+            const float ti = wRe[k] * oi[k] + wIm[k] * orr[k];
+            lowRe[k] = er[k] + tr;
+            lowIm[k] = ei[k] + ti;
+            highRe[k] = er[k] - tr;
+            highIm[k] = ei[k] - ti;
+        }
+        u += k1 - k0;
+    }
+}
+
+void splitPass (const float* srcRe, const float* srcIm, float* dstRe, float* dstIm, int count, int half,
+                const float* wRe, const float* wIm, int first, int last) noexcept
+{
+    for (int u = first; u < last;)
+    {
+        const int i = u / half, k0 = u % half;
+        const int k1 = std::min (half, k0 + (last - u));
+        const float* __restrict lowRe = srcRe + i * 2 * half;
+        const float* __restrict lowIm = srcIm + i * 2 * half;
+        const float* __restrict highRe = lowRe + half;
+        const float* __restrict highIm = lowIm + half;
+        float* __restrict er = dstRe + i * half;
+        float* __restrict ei = dstIm + i * half;
+        float* __restrict orr = dstRe + (i + count) * half;
+        float* __restrict oi = dstIm + (i + count) * half;
+        for (int k = k0; k < k1; ++k)
+        {
+            er[k] = lowRe[k] + highRe[k];
+            ei[k] = lowIm[k] + highIm[k];
+            const float dr = lowRe[k] - highRe[k], di = lowIm[k] - highIm[k];
+            // times conj (w)
+            orr[k] = dr * wRe[k] + di * wIm[k];
+            oi[k] = di * wRe[k] - dr * wIm[k];
+        }
+        u += k1 - k0;
+    }
+}
+
+void separatePair (const float* __restrict zRe, const float* __restrict zIm, int p, float* __restrict a,
+                   float* __restrict b, int first, int last) noexcept
+{
+    if (first == 0)
+    {
+        a[0] = zRe[0];
+        a[p] = zRe[p];
+        b[0] = zIm[0];
+        b[p] = zIm[p];
+        first = 1;
+    }
+    const int n = 2 * p;
+    for (int k = first; k < last; ++k)
+    {
+        const float zr = zRe[k], zi = zIm[k], mr = zRe[n - k], mi = zIm[n - k];
+        a[k] = 0.5f * (zr + mr);
+        a[p + k] = 0.5f * (zi - mi);
+        b[k] = 0.5f * (zi + mi);
+        b[p + k] = 0.5f * (mr - zr);
+    }
+}
+
+void combinePair (const float* __restrict a, const float* __restrict b, int p, float* __restrict zRe,
+                  float* __restrict zIm, int first, int last) noexcept
+{
+    if (first == 0)
+    {
+        zRe[0] = a[0];
+        zIm[0] = b[0];
+        zRe[p] = a[p];
+        zIm[p] = b[p];
+        first = 1;
+    }
+    const int n = 2 * p;
+    for (int k = first; k < last; ++k)
+    {
+        const float ar = a[k], ai = a[p + k], br = b[k], bi = b[p + k];
+        zRe[k] = ar - bi;
+        zIm[k] = ai + br;
+        zRe[n - k] = ar + bi;
+        zIm[n - k] = br - ai;
+    }
+}
+
+void unpackSingle (const float* __restrict zRe, const float* __restrict zIm, int p, const float* __restrict cosines,
+                   const float* __restrict sines, float* __restrict x, int first, int last) noexcept
+{
+    if (first == 0)
+    {
+        x[0] = zRe[0] + zIm[0];
+        x[p] = zRe[0] - zIm[0];
+        first = 1;
+    }
+    for (int k = first; k < last; ++k)
+    {
+        const float zr = zRe[k], zi = zIm[k], mr = zRe[p - k], mi = zIm[p - k];
+        const float er = 0.5f * (zr + mr), ei = 0.5f * (zi - mi);
+        const float orr = 0.5f * (zi + mi), oi = 0.5f * (mr - zr);
+        const float c = cosines[k], s = sines[k];
+        x[k] = er + orr * c + oi * s;
+        x[p + k] = ei + oi * c - orr * s;
+    }
+}
+
+void packSingle (const float* __restrict y, int p, const float* __restrict cosines, const float* __restrict sines,
+                 float* __restrict zRe, float* __restrict zIm, int first, int last) noexcept
+{
+    if (first == 0)
+    {
+        zRe[0] = y[0] + y[p];
+        zIm[0] = y[0] - y[p];
+        first = 1;
+    }
+    for (int k = first; k < last; ++k)
+    {
+        const float ar = y[k], ai = y[p + k], mr = y[p - k], mi = y[2 * p - k];
+        const float sr = ar + mr, si = ai - mi;
+        const float dr = ar - mr, di = ai + mi;
+        const float c = cosines[k], s = sines[k];
+        const float tr = dr * c - di * s, ti = dr * s + di * c;
+        zRe[k] = sr - ti;
+        zIm[k] = si + tr;
+    }
+}
+} // namespace cindral::dsp::passes
