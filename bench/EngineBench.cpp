@@ -11,7 +11,9 @@
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='cindral::Engine::process(*'
 //            cindral_bench_engine --row 2 --factor 1 --seconds 2
 
+#include "dsp/AmpModel.h"
 #include "dsp/CabinetStage.h"
+#include "dsp/DrivePedal.h"
 #include "dsp/Engine.h"
 #include "dsp/PartitionedConvolver.h"
 #include "dsp/SimdDispatch.h"
@@ -149,12 +151,12 @@ cindral::EngineParams highGain (int oversampling)
     cindral::EngineParams p;
     p.tightOn = true;
     p.tightFreq = 130.0f;
-    p.driveMode = 2;
+    p.driveMode = cindral::dsp::DrivePedal::crunch;
     p.drive = 0.40f;
     p.texture = 0.45f;
     p.tone = 0.65f;
     p.bias = 0.15f;
-    p.ampModel = 4;
+    p.ampModel = cindral::dsp::AmpModel::titan;
     p.ampGain = 0.60f;
     p.bass = 1.0f;
     p.mid = -3.0f;
