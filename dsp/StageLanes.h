@@ -174,18 +174,22 @@ struct DcLanes
                  Lanes<N>::gather ([&blocker] (int k) { return blocker (k).previousOutput; }), T{} + blocker (0).pole };
     }
 
+    // Flushes the recursion out of the denormal range once a block, where
+    // DcBlocker::process does it every sample: over one block it cannot
+    // decay that far, and the flush stays off the chain from one output to the next.
     template <typename Blocker>
     void store (Blocker&& blocker) const noexcept
     {
         Lanes<N>::scatter (previousInput, [&blocker] (int k, float v) { blocker (k).previousInput = v; });
-        Lanes<N>::scatter (previousOutput, [&blocker] (int k, float v) { blocker (k).previousOutput = v; });
+        Lanes<N>::scatter (previousOutput, [&blocker] (int k, float v)
+                           { blocker (k).previousOutput = std::fabs (v) < 1.0e-25f ? 0.0f : v; });
     }
 
     inline T process (T x) noexcept
     {
         const T y = x - previousInput + pole * previousOutput;
         previousInput = x;
-        previousOutput = select (magnitude (y) < T{} + 1.0e-25f, T{}, y);
+        previousOutput = y;
         return y;
     }
 };
@@ -204,17 +208,18 @@ struct EnvelopeLanes
                  T{} + follower (0).release };
     }
 
+    // Flushed once a block, as DcLanes is.
     template <typename Follower>
     void store (Follower&& follower) const noexcept
     {
-        Lanes<N>::scatter (value, [&follower] (int k, float v) { follower (k).value = v; });
+        Lanes<N>::scatter (value,
+                           [&follower] (int k, float v) { follower (k).value = std::fabs (v) < 1.0e-25f ? 0.0f : v; });
     }
 
     inline T process (T v) noexcept
     {
         const T level = magnitude (v);
         value += (level - value) * select (level > value, attack, release);
-        value = select (magnitude (value) < T{} + 1.0e-25f, T{}, value);
         return value;
     }
 };
