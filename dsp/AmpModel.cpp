@@ -99,22 +99,21 @@ void AmpModel::reset() noexcept
 void AmpModel::update (const Parameters& parameters, int numSamples) noexcept
 {
     params = parameters;
-    const auto change = variants.update (std::clamp (parameters.model, 0, numModels - 1), sampleRate);
+    const bool first = variants.begin (
+        std::clamp (parameters.model, 0, numModels - 1), sampleRate,
+        [this] (int model)
+        {
+            for (auto& state : states[static_cast<size_t> (model)])
+                state.clear();
+        },
+        [this] (int model) { design (model); });
     const int current = variants.current;
-    if (change == VariantFade::Change::first)
+    if (first)
     {
-        design (current);
         const auto& record = records[static_cast<size_t> (current)];
         outputGain = record.levelCompensation * record.outputLevel;
         drive = record.powerDrive;
     }
-    else if (change == VariantFade::Change::started)
-        for (auto& state : states[static_cast<size_t> (current)])
-            state.clear();
-
-    design (current);
-    if (variants.fading())
-        design (variants.previous);
 
     const auto& record = records[static_cast<size_t> (current)];
     const auto length = static_cast<float> (std::max (numSamples, 1));
@@ -205,8 +204,7 @@ void AmpModel::designFilters (int model) noexcept
     d[trebleShelf] = design::highShelf (rate, stack.trebleHz, 0.7071, params.treble);
     d[presenceShelf] = design::highShelf (rate, 3800.0, 0.7071, double (params.presence) * 9.0);
 
-    record.levelCompensation =
-        calibrating || table == nullptr ? 1.0f : calibration::lookup ((*table)[static_cast<size_t> (model)], g);
+    record.levelCompensation = dsp::levelCompensation (table, model, g);
     record.powerDrive = decibelsToGain (24.0f * params.master - 12.0f);
     record.outputLevel = decibelsToGain (30.0f * (params.master - 0.5f));
 }
@@ -308,16 +306,15 @@ float AmpModel::core (int model, ChannelState& s, float x, float powerDrive) noe
 float AmpModel::process (int channel, float x) noexcept
 {
     const size_t c = channel == 0 ? 0 : 1;
-    const int current = variants.current;
-    float y = core (current, states[static_cast<size_t> (current)][c], x, drive) * outputGain;
-    if (variants.fading())
-    {
-        const int previous = variants.previous;
-        const auto& record = records[static_cast<size_t> (previous)];
-        y = variants.mix (y, core (previous, states[static_cast<size_t> (previous)][c], x, record.powerDrive) *
-                                 record.levelCompensation * record.outputLevel);
-    }
-    return y;
+    return variants.render (
+        [this, c, x] (int model, bool current)
+        {
+            const auto& record = records[static_cast<size_t> (model)];
+            auto& state = states[static_cast<size_t> (model)][c];
+            if (current)
+                return core (model, state, x, drive) * outputGain;
+            return core (model, state, x, record.powerDrive) * record.levelCompensation * record.outputLevel;
+        });
 }
 
 void AmpModel::advance() noexcept

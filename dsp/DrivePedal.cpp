@@ -105,22 +105,21 @@ float DrivePedal::preGain (int mode, float drive) noexcept
 void DrivePedal::update (const Parameters& parameters, int numSamples) noexcept
 {
     params = parameters;
-    const auto change = variants.update (std::clamp (parameters.mode, 0, numModes - 1), sampleRate);
+    const bool first = variants.begin (
+        std::clamp (parameters.mode, 0, numModes - 1), sampleRate,
+        [this] (int mode)
+        {
+            for (auto& state : states[static_cast<size_t> (mode)])
+                state.clear();
+        },
+        [this] (int mode) { design (mode); });
     const int current = variants.current;
-    if (change == VariantFade::Change::first)
+    if (first)
     {
-        design (current);
         mix = params.mix;
         trim = params.trim;
         level = records[static_cast<size_t> (current)].levelCompensation;
     }
-    else if (change == VariantFade::Change::started)
-        for (auto& state : states[static_cast<size_t> (current)])
-            state.clear();
-
-    design (current);
-    if (variants.fading())
-        design (variants.previous);
 
     const auto length = static_cast<float> (std::max (numSamples, 1));
     mixStep = (params.mix - mix) / length;
@@ -205,9 +204,7 @@ void DrivePedal::designFilters (int mode) noexcept
     }
 
     record.preGain = preGain (mode, params.drive);
-    record.levelCompensation = calibrating || table == nullptr
-                                   ? 1.0f
-                                   : calibration::lookup ((*table)[static_cast<size_t> (mode)], params.drive);
+    record.levelCompensation = dsp::levelCompensation (table, mode, params.drive);
 
     const double attackSeconds = mode == broken ? 0.001 : 0.003;
     const double releaseSeconds = mode == broken ? 0.090 : 0.080;
@@ -366,14 +363,12 @@ float DrivePedal::feedbackRing (ChannelState& s, float y) const noexcept
 float DrivePedal::process (int channel, float x) noexcept
 {
     const size_t c = channel == 0 ? 0 : 1;
-    const int current = variants.current;
-    float y = core (current, states[static_cast<size_t> (current)][c], x) * level;
-    if (variants.fading())
-    {
-        const int previous = variants.previous;
-        y = variants.mix (y, core (previous, states[static_cast<size_t> (previous)][c], x) *
-                                 records[static_cast<size_t> (previous)].levelCompensation);
-    }
+    const float y = variants.render (
+        [this, c, x] (int mode, bool current)
+        {
+            const float shaped = core (mode, states[static_cast<size_t> (mode)][c], x);
+            return shaped * (current ? level : records[static_cast<size_t> (mode)].levelCompensation);
+        });
     return ((y - x) * mix + x) * trim;
 }
 

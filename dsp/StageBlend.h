@@ -1,6 +1,9 @@
 #pragma once
 
+#include "dsp/Calibration.h"
+
 #include <algorithm>
+#include <cstddef>
 
 namespace cindral::dsp
 {
@@ -60,6 +63,33 @@ public:
         return Change::started;
     }
 
+    // Audio thread, once per chunk: the switching steps the stages share.
+    // Takes the variant asked for, has clear (v) empty the state of a
+    // variant that starts fading in, then design (v) each variant that
+    // sounds. Returns true on the first chunk after reset, whose ramps start
+    // at their targets.
+    template <typename Clear, typename Design>
+    bool begin (int requested, double sampleRate, Clear&& clear, Design&& design) noexcept
+    {
+        const auto change = update (requested, sampleRate);
+        if (change == Change::started)
+            clear (current);
+        design (current);
+        if (fading())
+            design (previous);
+        return change == Change::first;
+    }
+
+    // Audio thread: one sample of the stage's output. render (v, true) is the
+    // current variant's output, render (v, false) the previous one's, which
+    // is blended in while a fade runs.
+    template <typename Render>
+    float render (Render&& output) const noexcept
+    {
+        const float y = output (current, true);
+        return fading() ? mix (y, output (previous, false)) : y;
+    }
+
     bool fading() const noexcept { return fade > 0.0f; }
 
     // Audio thread: this sample's blend of the current variant's output y and the previous one's.
@@ -78,4 +108,12 @@ private:
     float fade = 0.0f, fadeStep = 0.0f;
     bool firstBlock = true;
 };
+
+// A variant's level compensation at amount (0..1) from its calibration row;
+// 1 without a table (a calibrating instance).
+template <typename Table>
+float levelCompensation (const Table* table, int variant, float amount) noexcept
+{
+    return table == nullptr ? 1.0f : calibration::lookup ((*table)[static_cast<size_t> (variant)], amount);
+}
 } // namespace cindral::dsp
