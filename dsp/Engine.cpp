@@ -16,10 +16,6 @@ namespace
     // A change of oversampling crossfades the old section into the new one over this long.
     constexpr double sectionCrossfadeSeconds = 0.03;
 
-    // Both stages keep their own chunk limit; the engine never hands them more.
-    static_assert (dsp::InputStage::maxChunk == chunkLength);
-    static_assert (dsp::OversampledSection::maxChunk == chunkLength);
-
     int sectionFor (int oversampling) noexcept { return std::clamp (oversampling, 0, highestSection); }
 } // namespace
 

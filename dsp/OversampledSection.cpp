@@ -2,8 +2,6 @@
 
 #include "dsp/SimdDispatch.h"
 
-#include <juce_core/juce_core.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -32,11 +30,8 @@ void OversampledSection::prepare (int factorExponent, double hostRate)
 void OversampledSection::setTotalLatency (int engineLatency)
 {
     alignDelay = std::max (0, engineLatency - latency);
-    const int size = juce::nextPowerOfTwo (alignDelay + maxChunk + 1); // smallest power of two above
     for (auto& ring : alignRings)
-        ring.assign (static_cast<size_t> (size), 0.0f);
-    alignMask = size - 1;
-    alignWrite = 0;
+        ring.prepare (alignDelay, maxChunk, 0.0f);
 }
 
 void OversampledSection::reset() noexcept
@@ -47,8 +42,7 @@ void OversampledSection::reset() noexcept
     boostTight.reset();
     amp.reset();
     for (auto& ring : alignRings)
-        std::fill (ring.begin(), ring.end(), 0.0f);
-    alignWrite = 0;
+        ring.reset();
 }
 
 void OversampledSection::process (const float* const* input, float* const* output, int channels, int n,
@@ -109,17 +103,15 @@ void OversampledSection::align (float* const* data, int channels, int n) noexcep
 {
     if (alignDelay == 0)
         return;
-    for (int c = 0; c < channels; ++c)
+    // Both rings move on together, so a channel that sat out a mono block is
+    // read back from the same place as the other.
+    for (int c = 0; c < 2; ++c)
     {
-        auto& ring = alignRings[c];
-        float* x = data[c];
-        for (int i = 0; i < n; ++i)
-        {
-            const int w = (alignWrite + i) & alignMask;
-            ring[static_cast<size_t> (w)] = x[i];
-            x[i] = ring[static_cast<size_t> ((w - alignDelay) & alignMask)];
-        }
+        auto& ring = alignRings[static_cast<size_t> (c)];
+        if (c < channels)
+            ring.delay (data[c], data[c], n, alignDelay);
+        else
+            ring.advance (n);
     }
-    alignWrite = (alignWrite + n) & alignMask;
 }
 } // namespace cindral::dsp

@@ -2,11 +2,12 @@
 
 #include "dsp/AmpModel.h"
 #include "dsp/BoostTight.h"
+#include "dsp/DelayRing.h"
 #include "dsp/DrivePedal.h"
+#include "dsp/EngineTiming.h"
 #include "dsp/HalfBandOversampler.h"
 
 #include <array>
-#include <vector>
 
 namespace cindral::dsp
 {
@@ -16,7 +17,7 @@ namespace cindral::dsp
 class OversampledSection
 {
 public:
-    static constexpr int maxChunk = 32;
+    static constexpr int maxChunk = chunkLength;
 
     // A stage's ramp over one chunk: its value at the start and at the end.
     struct Ramp
@@ -76,11 +77,9 @@ private:
     BoostTight boostTight;
     AmpModel amp;
 
-    std::array<float, maxChunk * 4> blend{};
+    std::array<float, maxOversampledChunk> blend{};
 
-    std::vector<float> alignRings[2];
-    int alignMask = 0;
-    int alignWrite = 0;
+    std::array<DelayRing, 2> alignRings;
     int alignDelay = 0;
 };
 } // namespace cindral::dsp
