@@ -3,7 +3,9 @@
 // stereo plug-ins (loaded through bench/peer, a small lilv host), on the same
 // input at 48 kHz in 128-sample blocks, one thread. Figures: real-time factor
 // (audio seconds per CPU second of the process calls), mean and worst CPU
-// microseconds of one block. Factory responses are written by cindral-render
+// microseconds of one block (worst: the slowest position in the schedule
+// once interruptions are left out; raw max: the slowest block as measured). Factory responses are written by
+// cindral-render
 // --export-ir, so the peer reads exactly what our convolver plays.
 //
 //   cindral_bench_convolution [--seconds S] [--render PATH] [--only TEXT] [--peer 0]
@@ -35,7 +37,7 @@ constexpr const char* peerMono = "http://lsp-plug.in/plugins/lv2/impulse_respons
 
 struct Figures
 {
-    double factor = 0.0, meanMicros = 0.0, worstMicros = 0.0, steadyWorstMicros = 0.0, rmsDb = -200.0;
+    double factor = 0.0, meanMicros = 0.0, worstMicros = 0.0, rawWorstMicros = 0.0, rmsDb = -200.0;
 };
 
 struct Response
@@ -81,8 +83,23 @@ constexpr double warmUpSeconds = 10.0;
 // samples, the period of its largest partition): block i of every pass does
 // the same work, so the fastest of the passes at each position is that
 // position's cost without the machine's interruptions.
-constexpr int passes = 3;
+constexpr int passes = 5;
 constexpr int scheduleBlocks = 16384 / benchBlock;
+
+// Reading the thread's CPU clock is a system call that costs a good part of a
+// microsecond here; a timed interval holds one of them. Its median cost is
+// taken off every block.
+double clockCost()
+{
+    std::vector<double> spans (2001);
+    for (auto& span : spans)
+    {
+        const double start = threadSeconds();
+        span = threadSeconds() - start;
+    }
+    std::nth_element (spans.begin(), spans.begin() + 1000, spans.end());
+    return spans[1000];
+}
 
 // Times `process` (inputs, outputs, n) over the input in blocks, after the warm-up.
 Figures timeBlocks (const juce::AudioBuffer<float>& input, int inputs, int outputs,
@@ -100,6 +117,7 @@ Figures timeBlocks (const juce::AudioBuffer<float>& input, int inputs, int outpu
         std::max (1, (input.getNumSamples() / benchBlock - warmUp) / passes / scheduleBlocks) * scheduleBlocks;
     const int blocks = warmUp + passes * passBlocks;
     std::vector<double> fastest (static_cast<size_t> (passBlocks), 1.0e9);
+    const double overhead = clockCost();
     double busy = 0.0, worst = 0.0;
     for (int b = 0; b < blocks; ++b)
     {
@@ -107,7 +125,7 @@ Figures timeBlocks (const juce::AudioBuffer<float>& input, int inputs, int outpu
                               input.getReadPointer (inputs > 1 ? 1 : 0, b * benchBlock) };
         const double start = threadSeconds();
         process (in, outPointers.data(), benchBlock);
-        const double spent = threadSeconds() - start;
+        const double spent = std::max (0.0, threadSeconds() - start - overhead);
         if (between)
             between();
         if (b < warmUp)
@@ -124,8 +142,8 @@ Figures timeBlocks (const juce::AudioBuffer<float>& input, int inputs, int outpu
     Figures f;
     f.factor = static_cast<double> (measured * benchBlock) / benchRate / std::max (busy, 1.0e-9);
     f.meanMicros = busy * 1.0e6 / measured;
-    f.worstMicros = worst * 1.0e6;
-    f.steadyWorstMicros = *std::max_element (fastest.begin(), fastest.end()) * 1.0e6;
+    f.worstMicros = *std::max_element (fastest.begin(), fastest.end()) * 1.0e6;
+    f.rawWorstMicros = worst * 1.0e6;
     f.rmsDb = rmsDb (squares, static_cast<long> (measured) * benchBlock);
     return f;
 }
@@ -250,7 +268,7 @@ void printRow (const char* host, const juce::String& subject, const char* channe
         return;
     }
     std::printf ("%-6s %-50s %-7s %9.1fx %9.2f %9.1f %9.1f %8.1f dB%s%s\n", host, subject.toRawUTF8(), channels,
-                 f.factor, f.meanMicros, f.worstMicros, f.steadyWorstMicros, f.rmsDb, note.empty() ? "" : "  ",
+                 f.factor, f.meanMicros, f.worstMicros, f.rawWorstMicros, f.rmsDb, note.empty() ? "" : "  ",
                  note.c_str());
     std::fflush (stdout);
 }
@@ -297,10 +315,13 @@ int main (int argc, char** argv)
     std::printf ("Convolution beside the peer: %.0f Hz, %d-sample blocks, one thread, %.0f s of input per row\n"
                  "timed after %.0f s of untimed input\n",
                  benchRate, benchBlock, seconds, warmUpSeconds);
-    std::printf ("CPU time (CLOCK_THREAD_CPUTIME_ID) of the process calls only; the peer's worker runs between "
-                 "blocks, untimed\n\n");
+    std::printf ("CPU time (CLOCK_THREAD_CPUTIME_ID) of the process calls only, less the clock's own %.2f us; the "
+                 "peer's worker runs between blocks, untimed\n"
+                 "worst us: the slowest block position, each the fastest of %d passes over whole schedules; raw max: "
+                 "the slowest block\n\n",
+                 clockCost() * 1.0e6, passes);
     std::printf ("%-6s %-50s %-7s %10s %9s %9s %9s %11s\n", "host", "response", "in->out", "x realtime", "mean us",
-                 "worst us", "worst/3", "output RMS");
+                 "worst us", "raw max", "output RMS");
     for (const auto& r : responses)
     {
         if (!r.label.contains (only))

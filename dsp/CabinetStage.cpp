@@ -220,6 +220,111 @@ void CabinetStage::process (float* left, float* right, int n, bool monoInput, co
         processPiece (left + start, right + start, std::min (maximumBlock, n - start), monoInput, params);
 }
 
+CabinetStage::Targets CabinetStage::targetsOf (const EngineParams& p) const noexcept
+{
+    // The morph blends the two slots at equal power; a slot alone plays at full weight.
+    const bool useA = p.irAOn && slots[0].hasIr;
+    const bool useB = p.irBOn && slots[1].hasIr;
+    float weightA = 0.0f, weightB = 0.0f;
+    if (useA && useB)
+    {
+        const double theta = std::clamp (static_cast<double> (p.morph), 0.0, 1.0) * juce::MathConstants<double>::halfPi;
+        weightA = static_cast<float> (std::cos (theta));
+        weightB = static_cast<float> (std::sin (theta));
+    }
+    else if (useA)
+        weightA = 1.0f;
+    else if (useB)
+        weightB = 1.0f;
+    return { { weightA * p.irALevel, weightB * p.irBLevel }, (useA || useB) ? 0.0f : 1.0f };
+}
+
+void CabinetStage::rampSlots (const Targets& targets, bool first, float amount, Ramp* gains, bool* running) noexcept
+{
+    for (size_t s = 0; s < numSlots; ++s)
+    {
+        auto& slot = slots[s];
+        gains[s].start = first ? targets.gains[s] : slot.gain;
+        gains[s].end = first ? targets.gains[s] : approach (slot.gain, targets.gains[s], amount);
+        running[s] = (gains[s].start > 0.0f || gains[s].end > 0.0f) && slot.kernel != nullptr;
+        if (!running[s])
+        {
+            stopSlot (slot);
+            continue;
+        }
+        if (!slot.active)
+        {
+            slot.voices[static_cast<size_t> (slot.playing)].start (slot.kernel.get());
+            slot.active = true;
+        }
+    }
+}
+
+void CabinetStage::slotOutputs (int n, const bool* running, const float** left, const float** right) noexcept
+{
+    for (size_t s = 0; s < numSlots; ++s)
+    {
+        left[s] = right[s] = nullptr;
+        if (!running[s])
+            continue;
+        auto& slot = slots[s];
+        if (slot.outgoing != nullptr)
+        {
+            blendFade (slot, n);
+            left[s] = slot.signal.getReadPointer (0);
+            right[s] = slot.signal.getReadPointer (1);
+            continue;
+        }
+        const auto& voice = slot.voices[static_cast<size_t> (slot.playing)];
+        left[s] = voice.output (0);
+        right[s] = voice.output (voice.numOutputs() - 1);
+    }
+}
+
+void CabinetStage::mix (float* left, float* right, int n, const EngineParams& p, const Ramps& ramps,
+                        const float* const* slotLeft, const float* const* slotRight) noexcept
+{
+    const float invN = 1.0f / static_cast<float> (n);
+    const Ramp& dry = ramps.dry;
+    const Ramp& a = ramps.gains[0];
+    const Ramp& b = ramps.gains[1];
+    for (int j = 0; j < n; ++j)
+    {
+        if (j % cutRedesignInterval == 0)
+        {
+            lowCut = glideCut (lowCut, p.irLowCut);
+            highCut = glideCut (highCut, p.irHighCut);
+            designCuts();
+        }
+
+        const float t = static_cast<float> (j + 1) * invN;
+        const float dry0 = left[j], dry1 = right[j];
+        const float d = dry.at (t);
+        float l = d * dry0, r = d * dry1;
+        if (slotLeft[0] != nullptr)
+        {
+            const float g = a.at (t);
+            l += g * slotLeft[0][j];
+            r += g * slotRight[0][j];
+        }
+        if (slotLeft[1] != nullptr)
+        {
+            const float g = b.at (t);
+            l += g * slotLeft[1][j];
+            r += g * slotRight[1][j];
+        }
+        l = highCutFilters[0].process (lowCutFilters[0].process (l));
+        r = highCutFilters[1].process (lowCutFilters[1].process (r));
+
+        const float mid = (l + r) * 0.5f;
+        const float side = (l - r) * 0.5f * ramps.width.at (t);
+        // Weighted so that a mix of exactly 0 or 1 gives exactly the dry or the wet signal.
+        const float w = ramps.wet.at (t);
+        left[j] = dry0 * (1.0f - w) + (mid + side) * w;
+        right[j] = dry1 * (1.0f - w) + (mid - side) * w;
+    }
+}
+
 void CabinetStage::processPiece (float* left, float* right, int n, bool monoInput, const EngineParams& p) noexcept
 {
     for (auto& slot : slots)
@@ -251,119 +356,29 @@ void CabinetStage::processPiece (float* left, float* right, int n, bool monoInpu
         skipped = false;
     }
 
-    auto& a = slots[0];
-    auto& b = slots[1];
-    const bool useA = p.irAOn && a.hasIr;
-    const bool useB = p.irBOn && b.hasIr;
-    float weightA = 0.0f, weightB = 0.0f;
-    if (useA && useB)
-    {
-        const double theta = std::clamp (static_cast<double> (p.morph), 0.0, 1.0) * juce::MathConstants<double>::halfPi;
-        weightA = static_cast<float> (std::cos (theta));
-        weightB = static_cast<float> (std::sin (theta));
-    }
-    else if (useA)
-        weightA = 1.0f;
-    else if (useB)
-        weightB = 1.0f;
-    const float dryTarget = (useA || useB) ? 0.0f : 1.0f;
-    const float gainTargets[numSlots] = { weightA * p.irALevel, weightB * p.irBLevel };
-
+    const auto targets = targetsOf (p);
     const auto amount = static_cast<float> (1.0 - std::exp (-static_cast<double> (n) / (sampleRate * 0.02)));
-
-    float startGain[numSlots], endGain[numSlots];
+    Ramps ramps;
     bool running[numSlots];
-    for (size_t s = 0; s < numSlots; ++s)
-    {
-        auto& slot = slots[s];
-        startGain[s] = first ? gainTargets[s] : slot.gain;
-        endGain[s] = first ? gainTargets[s] : approach (slot.gain, gainTargets[s], amount);
-        running[s] = (startGain[s] > 0.0f || endGain[s] > 0.0f) && slot.kernel != nullptr;
-        if (!running[s])
-        {
-            stopSlot (slot);
-            continue;
-        }
-        if (!slot.active)
-        {
-            slot.voices[static_cast<size_t> (slot.playing)].start (slot.kernel.get());
-            slot.active = true;
-        }
-    }
+    rampSlots (targets, first, amount, ramps.gains, running);
 
     convolve (left, right, n, monoInput, running);
+    const float* slotLeft[numSlots];
+    const float* slotRight[numSlots];
+    slotOutputs (n, running, slotLeft, slotRight);
 
-    const float* slotLeft[numSlots] = { nullptr, nullptr };
-    const float* slotRight[numSlots] = { nullptr, nullptr };
-    for (size_t s = 0; s < numSlots; ++s)
-    {
-        if (!running[s])
-            continue;
-        auto& slot = slots[s];
-        if (slot.outgoing != nullptr)
-        {
-            blendFade (slot, n);
-            slotLeft[s] = slot.signal.getReadPointer (0);
-            slotRight[s] = slot.signal.getReadPointer (1);
-            continue;
-        }
-        const auto& voice = slot.voices[static_cast<size_t> (slot.playing)];
-        slotLeft[s] = voice.output (0);
-        slotRight[s] = voice.output (voice.numOutputs() - 1);
-    }
-
-    const float dryStart = first ? dryTarget : dryThrough;
-    const float dryEnd = first ? dryTarget : approach (dryThrough, dryTarget, amount);
-    const float wetEnd = approach (wet, wetTarget, amount);
-    const float widthEnd = approach (width, p.irWidth, amount);
-
-    const float invN = 1.0f / static_cast<float> (n);
-    const float dryDelta = dryEnd - dryStart, wetDelta = wetEnd - wet, widthDelta = widthEnd - width;
-    const float gainDeltaA = endGain[0] - startGain[0], gainDeltaB = endGain[1] - startGain[1];
-
-    for (int j = 0; j < n; ++j)
-    {
-        if (j % cutRedesignInterval == 0)
-        {
-            lowCut = glideCut (lowCut, p.irLowCut);
-            highCut = glideCut (highCut, p.irHighCut);
-            designCuts();
-        }
-
-        const float t = static_cast<float> (j + 1) * invN;
-        const float dry0 = left[j], dry1 = right[j];
-        const float d = dryStart + dryDelta * t;
-        float l = d * dry0, r = d * dry1;
-        if (running[0])
-        {
-            const float g = startGain[0] + gainDeltaA * t;
-            l += g * slotLeft[0][j];
-            r += g * slotRight[0][j];
-        }
-        if (running[1])
-        {
-            const float g = startGain[1] + gainDeltaB * t;
-            l += g * slotLeft[1][j];
-            r += g * slotRight[1][j];
-        }
-        l = highCutFilters[0].process (lowCutFilters[0].process (l));
-        r = highCutFilters[1].process (lowCutFilters[1].process (r));
-
-        const float mid = (l + r) * 0.5f;
-        const float side = (l - r) * 0.5f * (width + widthDelta * t);
-        // Weighted so that a mix of exactly 0 or 1 gives exactly the dry or the wet signal.
-        const float w = wet + wetDelta * t;
-        left[j] = dry0 * (1.0f - w) + (mid + side) * w;
-        right[j] = dry1 * (1.0f - w) + (mid - side) * w;
-    }
+    ramps.dry = { first ? targets.dry : dryThrough, first ? targets.dry : approach (dryThrough, targets.dry, amount) };
+    ramps.wet = { wet, approach (wet, wetTarget, amount) };
+    ramps.width = { width, approach (width, p.irWidth, amount) };
+    mix (left, right, n, p, ramps, slotLeft, slotRight);
 
     for (size_t s = 0; s < numSlots; ++s)
     {
-        slots[s].gain = endGain[s];
-        slots[s].publishedGain.store (endGain[s], std::memory_order_relaxed);
+        slots[s].gain = ramps.gains[s].end;
+        slots[s].publishedGain.store (ramps.gains[s].end, std::memory_order_relaxed);
     }
-    dryThrough = dryEnd;
-    wet = wetEnd;
-    width = widthEnd;
+    dryThrough = ramps.dry.end;
+    wet = ramps.wet.end;
+    width = ramps.width.end;
 }
 } // namespace cindral::dsp

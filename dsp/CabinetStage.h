@@ -87,7 +87,32 @@ private:
     void stopSlot (Slot& slot) noexcept;
     void convolve (const float* left, const float* right, int n, bool monoInput, const bool* running) noexcept;
     void blendFade (Slot& slot, int n) noexcept;
+    // A value that moves linearly across a block, reaching `end` at its last sample.
+    struct Ramp
+    {
+        float start = 0.0f, end = 0.0f;
+        float at (float t) const noexcept { return start + (end - start) * t; }
+    };
+    struct Ramps
+    {
+        Ramp gains[numSlots], dry, wet, width;
+    };
+    struct Targets
+    {
+        float gains[numSlots];
+        float dry;
+    };
+
+    // One piece of at most maximumBlock samples: pick up new kernels, ramp
+    // the slots, convolve, then mix through the cuts and the width.
     void processPiece (float* left, float* right, int n, bool monoInput, const EngineParams& params) noexcept;
+    Targets targetsOf (const EngineParams& params) const noexcept;
+    // Each slot's gain ramp for the block; starts the slots that play and stops the others.
+    void rampSlots (const Targets& targets, bool first, float amount, Ramp* gains, bool* running) noexcept;
+    // Each running slot's output (null for the others), crossfades blended.
+    void slotOutputs (int n, const bool* running, const float** left, const float** right) noexcept;
+    void mix (float* left, float* right, int n, const EngineParams& params, const Ramps& ramps,
+              const float* const* slotLeft, const float* const* slotRight) noexcept;
     void designCuts() noexcept;
     void clearCuts() noexcept;
 

@@ -29,19 +29,22 @@ constexpr int largest = size (numClasses - 1); // 16384
 constexpr int start (int sizeClass) noexcept { return sizeClass == 0 ? headTaps : 2 * size (sizeClass); }
 constexpr int ticksPerPeriod (int sizeClass) noexcept { return size (sizeClass) / tick; }
 
-// Cost of one spectrum product per sample (one bin multiply-add per bin and
-// period), the unit of the model, and of a class's transforms per sample and
-// channel in that unit: measured with FFTW on the development machine
-// (forward and inverse, channels paired in complex transforms, large ones
-// split into transforms of at most 1024 points).
-constexpr double productCost = 1.0;
+// The model, per sample and channel, in units of one spectrum product of a
+// small class (a bin's multiply-add per bin and period), measured with FFTW
+// on the development machine:
+// - a class's transforms (forward and inverse, channels paired in complex
+//   transforms, large ones split into transforms of at most 1024 points)
+//   cost about as much at every size, some 26 to 44 products;
+// - a product costs more in the large classes, whose spectra (several
+//   megabytes for a long stereo response) stream from the outer caches.
 constexpr std::array<double, numClasses> transformCost{ 26.0, 27.0, 28.0, 29.0, 31.0, 33.0, 36.0, 40.0, 44.0 };
+constexpr std::array<double, numClasses> productCost{ 1.0, 1.0, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0 };
 
 struct Layout
 {
     // Partitions per class; 0 where the class is not used.
     std::array<int, numClasses> counts{};
-    double cost = 0.0; // per sample and channel, in products; the head not counted
+    double cost = 0.0; // per sample and channel, in small products; the head not counted
 };
 
 // The cheapest layout for a response of `length` taps.
@@ -60,7 +63,8 @@ constexpr Layout layoutFor (int length) noexcept
     for (std::size_t c = 1; c < classes; ++c)
         for (std::size_t b = 0; b < c; ++b)
         {
-            const double cost = prefix[b] + transformCost[b] + productCost * ((startOf (c) - startOf (b)) / sizeOf (b));
+            const double cost =
+                prefix[b] + transformCost[b] + productCost[b] * ((startOf (c) - startOf (b)) / sizeOf (b));
             if (b == 0 || cost < prefix[c])
                 prefix[c] = cost, from[c] = b;
         }
@@ -68,7 +72,7 @@ constexpr Layout layoutFor (int length) noexcept
     for (std::size_t c = 0; c < classes && length > startOf (c); ++c)
     {
         const int count = (length - startOf (c) + sizeOf (c) - 1) / sizeOf (c);
-        const double cost = prefix[c] + transformCost[c] + productCost * count;
+        const double cost = prefix[c] + transformCost[c] + productCost[c] * count;
         if (c == 0 || cost < best.cost)
             last = c, best.cost = cost;
     }
