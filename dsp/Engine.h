@@ -22,9 +22,10 @@
 namespace cindral
 {
 // The real-time signal chain: input stage and gate, pick dynamics, the
-// oversampled drive/boost/tight/amp section, DC blocker, cabinet, post EQ and
-// output with bypass. Its latency is the same for every oversampling choice,
-// and any block that would carry a non-finite sample is muted.
+// oversampled drive/boost/tight/amp section, the gate after the amp, DC
+// blocker, capture, cabinet, post EQ and output with bypass. Its latency is
+// the same for every oversampling choice, and any block that would carry a
+// non-finite sample is muted.
 class Engine
 {
 public:
