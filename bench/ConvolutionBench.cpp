@@ -15,6 +15,7 @@
 
 #include "bench/peer/PeerHost.h"
 #include "bench/product/BenchSettings.h"
+#include "dsp/DspMath.h"
 #include "dsp/PartitionedConvolver.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -57,10 +58,10 @@ juce::AudioBuffer<float> makeInput (double seconds)
         {
             const double t = static_cast<double> (i % 24000) / benchRate;
             const double f = 110.0 * (1 + (i / 24000) % 4) + c;
-            input.setSample (
-                c, i,
-                static_cast<float> (0.3 * std::exp (-4.0 * t) *
-                                    (std::sin (2.0 * M_PI * f * t) + 0.4 * std::sin (4.0 * M_PI * f * t))));
+            input.setSample (c, i,
+                             static_cast<float> (0.3 * std::exp (-4.0 * t) *
+                                                 (std::sin (cindral::dsp::twoPi * f * t) +
+                                                  0.4 * std::sin (2.0 * cindral::dsp::twoPi * f * t))));
         }
     return input;
 }

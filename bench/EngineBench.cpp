@@ -14,6 +14,7 @@
 #include "dsp/AmpModel.h"
 #include "dsp/CabinetStage.h"
 #include "dsp/DrivePedal.h"
+#include "dsp/DspMath.h"
 #include "dsp/Engine.h"
 #include "dsp/PartitionedConvolver.h"
 #include "dsp/SimdDispatch.h"
@@ -77,8 +78,8 @@ void fill (juce::AudioBuffer<float>& buffer, juce::int64 first)
         {
             const double t = static_cast<double> (first + i) / rate;
             buffer.setSample (c, i,
-                              static_cast<float> ((0.3 + 0.25 * std::sin (2.0 * 3.14159265 * 1.5 * t)) *
-                                                  std::sin (2.0 * 3.14159265 * (196.0 + c) * t)));
+                              static_cast<float> ((0.3 + 0.25 * std::sin (cindral::dsp::twoPi * 1.5 * t)) *
+                                                  std::sin (cindral::dsp::twoPi * (196.0 + c) * t)));
         }
 }
 

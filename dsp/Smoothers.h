@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -96,7 +98,7 @@ struct DcBlocker
     void reset (double sampleRate, double cornerHz = 5.0)
     {
         previousInput = previousOutput = 0.0f;
-        pole = static_cast<float> (std::exp (-2.0 * 3.14159265358979323846 * cornerHz / sampleRate));
+        pole = static_cast<float> (std::exp (-twoPi * cornerHz / sampleRate));
     }
 
     inline float process (float x) noexcept

@@ -22,7 +22,8 @@ enum IrFamily
 // family for the user choice.
 int irFamilyOfChoice (int choiceIndex) noexcept;
 
-// The slot's choice parameter ("irA" or "irB") rounded and clamped to 0..24.
+// The slot's choice parameter ("irA" or "irB") rounded and clamped to the
+// ir::choice indices.
 int currentIrChoice (juce::AudioProcessorValueTreeState& state, int slot);
 
 // The name shown for a choice: the catalogue name, or the slot's user IR name

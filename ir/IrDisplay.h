@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ir/Catalogue.h"
+#include "ir/IrShaping.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -36,9 +39,9 @@ struct IrDisplay
 // A slot's build request.
 struct IrRequest
 {
-    int irIndex = 0;       // choice index 0..24
-    float length = 1.0f;   // fraction kept, 0.05..1
-    int normaliseMode = 0; // 0 energy, 1 peak, 2 off
+    int irIndex = ir::choice::openBack1x12;                       // an ir::choice::Index
+    float length = 1.0f;                                          // fraction kept, 0.05..1
+    int normaliseMode = static_cast<int> (ir::Normalise::energy); // an ir::Normalise as its index
 
     bool operator== (const IrRequest& other) const noexcept
     {

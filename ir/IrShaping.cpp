@@ -80,9 +80,9 @@ void applyLength (juce::AudioBuffer<float>& buffer, float fraction, double sampl
 
 Normalise normaliseModeFromIndex (int mode) noexcept
 {
-    if (mode == 0)
+    if (mode == static_cast<int> (Normalise::energy))
         return Normalise::energy;
-    if (mode == 1)
+    if (mode == static_cast<int> (Normalise::peak))
         return Normalise::peak;
     return Normalise::off;
 }

@@ -22,6 +22,7 @@ enum class Normalise
     off = 2
 };
 
+// The mode stored as its index (the irNormalise choice); an index outside the modes is off.
 Normalise normaliseModeFromIndex (int mode) noexcept;
 
 // Scales to a level that is the same at every rate: energy per channel or peak of

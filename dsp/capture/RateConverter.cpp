@@ -1,4 +1,5 @@
 #include "dsp/capture/RateConverter.h"
+#include "dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ void RateConverter::prepare (double fromRate, double toRate, int maximumInput)
             // The tap's distance from the output time, in input samples.
             const double d = static_cast<double> (p) / phases + (halfTaps - 1 - k);
             const double x = 2.0 * cutoff * d;
-            const double sinc = std::abs (x) < 1e-12 ? 1.0 : std::sin (M_PI * x) / (M_PI * x);
+            const double sinc = std::abs (x) < 1e-12 ? 1.0 : std::sin (pi * x) / (pi * x);
             const double r = d / halfTaps;
             const double window = std::abs (r) >= 1.0 ? 0.0 : besselI0 (kaiserBeta * std::sqrt (1.0 - r * r)) / norm;
             table[static_cast<size_t> (p * taps + k)] = static_cast<float> (2.0 * cutoff * sinc * window);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureFile.h"
+#include "dsp/DspMath.h"
 #include "dsp/capture/CaptureNetwork.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -80,7 +81,7 @@ inline std::vector<float> pluckedSignal (int frames, double sampleRate = 48000.0
         const double envelope = std::exp (-3.0 * std::fmod (t, 0.5));
         double v = 0.0;
         for (int h = 1; h <= 6; ++h)
-            v += std::sin (2.0 * 3.14159265358979 * 110.0 * h * t) / h;
+            v += std::sin (cindral::dsp::twoPi * 110.0 * h * t) / h;
         x[static_cast<size_t> (i)] = static_cast<float> (0.45 * envelope * v);
     }
     return x;

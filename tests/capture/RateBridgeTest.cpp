@@ -1,4 +1,5 @@
 #include "dsp/capture/RateBridge.h"
+#include "dsp/DspMath.h"
 #include "dsp/capture/CaptureNetwork.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ std::vector<float> tone (double frequency, double rate, int frames)
 {
     std::vector<float> x (static_cast<size_t> (frames));
     for (int i = 0; i < frames; ++i)
-        x[static_cast<size_t> (i)] = static_cast<float> (0.5 * std::sin (2.0 * M_PI * frequency * i / rate));
+        x[static_cast<size_t> (i)] = static_cast<float> (0.5 * std::sin (cindral::dsp::twoPi * frequency * i / rate));
     return x;
 }
 

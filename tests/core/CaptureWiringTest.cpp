@@ -1,4 +1,5 @@
 #include "core/CindralProcessor.h"
+#include "dsp/DspMath.h"
 #include "dsp/capture/RateBridge.h"
 #include "support/TempFolder.h"
 
@@ -156,7 +157,8 @@ TEST_F (CaptureWiring, AtAnotherRateTheConversionDelayIsReportedAndLinedUp)
     {
         for (int i = 0; i < 256; ++i)
         {
-            const auto v = static_cast<float> (0.3 * std::sin (2.0 * M_PI * 220.0 * (block * 256 + i) / 44100.0));
+            const auto v =
+                static_cast<float> (0.3 * std::sin (cindral::dsp::twoPi * 220.0 * (block * 256 + i) / 44100.0));
             for (auto* buffer : { &a, &b })
                 for (int c = 0; c < 2; ++c)
                     buffer->setSample (c, i, v);

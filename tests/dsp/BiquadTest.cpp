@@ -1,4 +1,5 @@
 #include "dsp/Biquad.h"
+#include "dsp/DspMath.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ TEST (Biquad, ProcessingMatchesTheDesignedResponse)
     const int n = 48000;
     for (int i = 0; i < n; ++i)
     {
-        const double x = std::sin (2.0 * 3.14159265358979323846 * 1000.0 * i / rate);
+        const double x = std::sin (twoPi * 1000.0 * i / rate);
         const double y = filter.process (static_cast<float> (x));
         if (i >= n / 2)
             energy += y * y;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/DspMath.h"
 #include "dsp/EngineParams.h"
 #include "dsp/IrHandoff.h"
 
@@ -11,7 +12,7 @@
 
 namespace cindral::enginetest
 {
-constexpr double pi = 3.14159265358979323846;
+using dsp::pi;
 
 // Every stage off and the input high-pass as low as it goes: the chain is then
 // the oversamplers, the alignment delays and the DC blocker.

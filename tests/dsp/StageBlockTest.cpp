@@ -1,6 +1,7 @@
 #include "dsp/AmpModel.h"
 #include "dsp/BoostTight.h"
 #include "dsp/DrivePedal.h"
+#include "dsp/DspMath.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ namespace
 using cindral::dsp::AmpModel;
 using cindral::dsp::BoostTight;
 using cindral::dsp::DrivePedal;
+using cindral::dsp::twoPi;
 
 constexpr double rate = 96000.0;
 constexpr int block = 64; // a 32-sample chunk at 2x
@@ -24,9 +26,9 @@ constexpr int block = 64; // a 32-sample chunk at 2x
 float inputSample (int c, int i)
 {
     const double t = i / rate;
-    const double swell = 0.2 + 0.8 * std::fabs (std::sin (2.0 * 3.14159265358979 * 3.0 * t));
-    return static_cast<float> (swell * (std::sin (2.0 * 3.14159265358979 * (110.0 + 37.0 * c) * t) +
-                                        0.3 * std::sin (2.0 * 3.14159265358979 * 2900.0 * t)));
+    const double swell = 0.2 + 0.8 * std::fabs (std::sin (twoPi * 3.0 * t));
+    return static_cast<float> (swell *
+                               (std::sin (twoPi * (110.0 + 37.0 * c) * t) + 0.3 * std::sin (twoPi * 2900.0 * t)));
 }
 
 struct Result

@@ -1,6 +1,7 @@
 #include "dsp/AmpModel.h"
 #include "dsp/BoostTight.h"
 #include "dsp/DrivePedal.h"
+#include "dsp/DspMath.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,8 @@ constexpr int blocks = 120;
 float inputSample (int c, int i)
 {
     const double t = i / rate;
-    return static_cast<float> ((0.3 + 0.7 * std::fabs (std::sin (2.0 * 3.14159265358979 * 2.0 * t))) *
-                               std::sin (2.0 * 3.14159265358979 * (110.0 + 61.0 * c) * t));
+    return static_cast<float> ((0.3 + 0.7 * std::fabs (std::sin (twoPi * 2.0 * t))) *
+                               std::sin (twoPi * (110.0 + 61.0 * c) * t));
 }
 
 // One stage behind a common face: settings for block b, then a block of n samples.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/DspMath.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,7 @@
 
 namespace cindral::test
 {
-constexpr double pi = 3.14159265358979323846;
+using dsp::pi;
 
 inline std::vector<float> sine (double frequency, double amplitude, double rate, int length)
 {

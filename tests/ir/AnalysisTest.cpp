@@ -1,3 +1,4 @@
+#include "dsp/DspMath.h"
 #include "ir/IrAnalysis.h"
 #include "ir/IrShaping.h"
 
@@ -92,7 +93,7 @@ TEST (IrAnalysis, ResponseBandsFollowClosedForms)
     ASSERT_EQ (bands.size(), 96u);
     EXPECT_NEAR (bands[0], 0.0f, 0.01f);
     const double centre = 20.0 * std::pow (1000.0, 95.5 / 96.0);
-    EXPECT_NEAR (bands[95], 20.0 * std::log10 (std::cos (3.14159265358979323846 * centre / rate)), 0.3);
+    EXPECT_NEAR (bands[95], 20.0 * std::log10 (std::cos (cindral::dsp::pi * centre / rate)), 0.3);
 
     // Opposite channels cancel in the mono mix: nothing left anywhere.
     auto inverted = impulse;
@@ -165,7 +166,7 @@ TEST (IrShaping, ShortenedResponseEndsInARaisedCosine)
     applyLength (b, 0.5f, 48000.0);
     ASSERT_EQ (b.getNumSamples(), 500);
     EXPECT_EQ (b.getSample (1, 449), 1.0f);
-    EXPECT_NEAR (b.getSample (1, 450), (std::cos (3.14159265358979323846 / 50.0) + 1.0) / 2.0, 1.0e-6);
+    EXPECT_NEAR (b.getSample (1, 450), (std::cos (cindral::dsp::pi / 50.0) + 1.0) / 2.0, 1.0e-6);
     EXPECT_NEAR (b.getSample (1, 474), 0.5f, 1.0e-6f);
     EXPECT_NEAR (b.getSample (0, 499), 0.0f, 1.0e-7f);
 

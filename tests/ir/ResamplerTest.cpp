@@ -1,4 +1,5 @@
 #include "ir/Resampler.h"
+#include "dsp/DspMath.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ namespace
 {
 using cindral::ir::resample;
 
-constexpr double pi = 3.14159265358979323846;
+using cindral::dsp::pi;
 
 juce::AudioBuffer<float> sine (double frequency, double rate, int numSamples, int channels = 1)
 {

@@ -1,4 +1,5 @@
 #include "dsp/Biquad.h"
+#include "dsp/DspMath.h"
 #include "ir/Cabinet.h"
 #include "ir/Catalogue.h"
 #include "ir/IrShaping.h"
@@ -18,7 +19,7 @@ namespace
 using namespace cindral;
 using namespace cindral::ir;
 
-constexpr double pi = 3.14159265358979323846;
+using dsp::pi;
 
 // Expected values from an independent big-integer evaluation of xorshift64*.
 TEST (Xorshift64Star, DrawsMatchReferenceSequence)

@@ -3,6 +3,8 @@
 #include "tools/render/AudioSource.h"
 #include "tools/render/Render.h"
 
+#include "ir/Catalogue.h"
+
 namespace cindral::render
 {
 namespace
@@ -338,7 +340,8 @@ Usage:
                                          DIR/NAME.wav (NAME.flac for a FLAC input), N at a time
   cindral-render --demo OUT [options]    render a built-in guitar phrase (7 s, mono, 48000 Hz)
   cindral-render --list-presets          list the factory and user presets (index, name, category)
-  cindral-render --list-irs              list the 25 impulse-response choices of IR A and IR B
+  cindral-render --list-irs              list the )" +
+           juce::String (ir::numChoices) + R"( impulse-response choices of IR A and IR B
   cindral-render --export-ir NAME [--rate R] OUT
                                          write a factory impulse response (name or index) as the
                                          processor plays it, shaped by irLength and irNormalise
