@@ -12,23 +12,8 @@ namespace palette = qrl::tarn::palette;
 
 SegmentPicker::SegmentPicker (const juce::StringArray& givenItems)
 {
-    for (const auto& item : givenItems)
-        items.add (item.toUpperCase());
+    setItems (givenItems);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-}
-
-float SegmentPicker::segmentWidth() const noexcept
-{
-    return static_cast<float> (getWidth()) / static_cast<float> (std::max (1, items.size()));
-}
-
-int SegmentPicker::segmentAt (juce::Point<float> position) const noexcept
-{
-    const auto width = static_cast<float> (getWidth());
-    if (items.isEmpty() || position.x < 0.0f || position.x >= width || position.y < 0.0f ||
-        position.y >= static_cast<float> (getHeight()))
-        return -1;
-    return std::min (items.size() - 1, static_cast<int> (position.x / segmentWidth()));
 }
 
 void SegmentPicker::paint (juce::Graphics& g)
@@ -43,6 +28,7 @@ void SegmentPicker::paint (juce::Graphics& g)
     g.drawRoundedRectangle (area, 5.0f, 1.0f);
 
     const auto font = qrl::tarn::withTracking (qrl::tarn::serifFont (9.5f), 0.14f);
+    const auto& items = getItems();
     const auto sw = segmentWidth();
     for (int i = 0; i < items.size(); ++i)
     {
@@ -55,7 +41,7 @@ void SegmentPicker::paint (juce::Graphics& g)
                                                      palette::accentDeep, 0.0f, height, false));
             g.fillRoundedRectangle (segment, 4.0f);
         }
-        else if (i == hovered)
+        else if (i == getHovered())
         {
             g.setColour (palette::textPrimary.withAlpha (byte (13)));
             g.fillRoundedRectangle (segment, 4.0f);
@@ -65,22 +51,6 @@ void SegmentPicker::paint (juce::Graphics& g)
         qrl::tarn::drawTrackedText (g, items[i], { x + 4.0f, 0.0f, std::max (0.0f, sw - 8.0f), height }, font,
                                     juce::Justification::centred);
     }
-}
-
-void SegmentPicker::mouseMove (const juce::MouseEvent& event)
-{
-    const auto now = segmentAt (event.position);
-    if (now != hovered)
-    {
-        hovered = now;
-        repaint();
-    }
-}
-
-void SegmentPicker::mouseExit (const juce::MouseEvent&)
-{
-    hovered = -1;
-    repaint();
 }
 
 void SegmentPicker::mouseDown (const juce::MouseEvent& event)

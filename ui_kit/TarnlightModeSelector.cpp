@@ -15,8 +15,7 @@ TarnlightModeSelector::TarnlightModeSelector (juce::AudioProcessorValueTreeState
     if (choice == nullptr)
         return;
 
-    for (const auto& name : choice->choices)
-        items.add (name.toUpperCase());
+    setItems (choice->choices);
     setTitle (choice->getName (1024));
 
     attachment = std::make_unique<juce::ParameterAttachment> (
@@ -30,22 +29,13 @@ TarnlightModeSelector::TarnlightModeSelector (juce::AudioProcessorValueTreeState
     attachment->sendInitialUpdate();
 }
 
-int TarnlightModeSelector::segmentAt (juce::Point<float> position) const noexcept
-{
-    const auto width = static_cast<float> (getWidth());
-    if (items.isEmpty() || position.x < 0.0f || position.x >= width || position.y < 0.0f ||
-        position.y >= static_cast<float> (getHeight()))
-        return -1;
-    const auto segmentWidth = width / static_cast<float> (items.size());
-    return std::min (items.size() - 1, static_cast<int> (position.x / segmentWidth));
-}
-
 void TarnlightModeSelector::paint (juce::Graphics& g)
 {
     const auto width = static_cast<float> (getWidth());
     const auto height = static_cast<float> (getHeight());
+    const auto& items = getItems();
     const auto count = items.size();
-    const auto segmentWidth = width / static_cast<float> (std::max (1, count));
+    const auto columnWidth = segmentWidth();
     const auto radius = std::min (std::max (0.0f, height - 1.0f) * 0.3f, 7.0f);
     const auto innerRadius = std::max (0.0f, radius - 1.0f);
 
@@ -60,9 +50,9 @@ void TarnlightModeSelector::paint (juce::Graphics& g)
 
     for (int i = 0; i < count; ++i)
     {
-        const auto left = static_cast<float> (i) * segmentWidth;
+        const auto left = static_cast<float> (i) * columnWidth;
         const auto x0 = left + 1.5f;
-        const auto w = std::max (0.0f, segmentWidth - 3.0f);
+        const auto w = std::max (0.0f, columnWidth - 3.0f);
         const auto h = std::max (0.0f, height - 3.0f);
         const juce::Rectangle<float> segment{ x0, 1.5f, w, h };
 
@@ -76,7 +66,7 @@ void TarnlightModeSelector::paint (juce::Graphics& g)
             g.setColour (palette::accentLight.withAlpha (static_cast<juce::uint8> (140)));
             g.drawRoundedRectangle (segment, innerRadius, 1.0f);
         }
-        else if (i == hovered)
+        else if (i == getHovered())
         {
             g.setColour (palette::textPrimary.withAlpha (static_cast<juce::uint8> (10)));
             g.fillRoundedRectangle (segment, innerRadius);
@@ -87,25 +77,9 @@ void TarnlightModeSelector::paint (juce::Graphics& g)
         else
             g.setColour (enabled ? palette::textSecondary
                                  : palette::textSecondary.withAlpha (static_cast<juce::uint8> (128)));
-        drawTrackedText (g, items[i], { left + 4.0f, 0.0f, std::max (0.0f, segmentWidth - 8.0f), height }, font,
+        drawTrackedText (g, items[i], { left + 4.0f, 0.0f, std::max (0.0f, columnWidth - 8.0f), height }, font,
                          juce::Justification::centred);
     }
-}
-
-void TarnlightModeSelector::mouseMove (const juce::MouseEvent& event)
-{
-    const auto segment = segmentAt (event.position);
-    if (segment != hovered)
-    {
-        hovered = segment;
-        repaint();
-    }
-}
-
-void TarnlightModeSelector::mouseExit (const juce::MouseEvent&)
-{
-    hovered = -1;
-    repaint();
 }
 
 void TarnlightModeSelector::mouseDown (const juce::MouseEvent& event)

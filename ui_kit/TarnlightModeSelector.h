@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_kit/TarnlightSegmentRow.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -7,7 +9,7 @@
 namespace qrl::tarn
 {
 // A row of segments, one per choice of a choice parameter; clicking a segment selects it.
-class TarnlightModeSelector : public juce::Component
+class TarnlightModeSelector : public TarnlightSegmentRow
 {
 public:
     TarnlightModeSelector (juce::AudioProcessorValueTreeState& state, const char* parameterID);
@@ -15,22 +17,13 @@ public:
     // Font height of the segment names; the owner repaints after changing it.
     float fontHeight = 10.5f;
 
-    const juce::StringArray& getItems() const noexcept { return items; }
     int getSelected() const noexcept { return selected; }
-    int getHovered() const noexcept { return hovered; }
-
-    // Segment index under x, or -1 outside the selector.
-    int segmentAt (juce::Point<float> position) const noexcept;
 
     void paint (juce::Graphics& g) override;
-    void mouseMove (const juce::MouseEvent& event) override;
-    void mouseExit (const juce::MouseEvent& event) override;
     void mouseDown (const juce::MouseEvent& event) override;
 
 private:
-    juce::StringArray items;
     int selected = 0;
-    int hovered = -1;
     std::unique_ptr<juce::ParameterAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnlightModeSelector)
