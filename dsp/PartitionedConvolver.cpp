@@ -24,6 +24,13 @@ namespace
     // Pieces of a pass or of a separation, and the products of one step.
     constexpr int passChunk = 2048;
     constexpr int productChunk = 16384; // bins times partitions
+    // Classes from this size on run their products a few partitions at a
+    // time over long runs of bins, so that each step reads a few long
+    // streams (the spectra of a long response come from the outer caches);
+    // smaller ones run all partitions on short runs of bins, in registers.
+    constexpr int streamedSize = 2048;
+    constexpr int streamedPartitions = 4;
+    constexpr int streamedBins = 4096;
 
     // The most voices one call may carry (a cabinet has four).
     constexpr int maximumVoices = 8;
@@ -33,8 +40,23 @@ namespace
     // Bins of one product step for `count` partitions: a multiple of 32.
     int productWidth (int sizeClass, int count) noexcept
     {
+        if (size (sizeClass) >= streamedSize)
+            return std::min (size (sizeClass), streamedBins);
         const int width = std::max (32, productChunk / std::max (1, count) / 32 * 32);
         return std::min (width, size (sizeClass));
+    }
+
+    // Partitions of one product step.
+    int productGroup (int sizeClass, int count) noexcept
+    {
+        return size (sizeClass) >= streamedSize ? streamedPartitions : std::max (1, count);
+    }
+
+    // Product steps of one output channel.
+    int productSteps (int sizeClass, int count) noexcept
+    {
+        const int width = productWidth (sizeClass, count), group = productGroup (sizeClass, count);
+        return (size (sizeClass) + width - 1) / width * std::max (1, (count + group - 1) / group);
     }
 
     void addInto (float* __restrict y, const float* __restrict x, int n) noexcept
@@ -144,8 +166,7 @@ void PartitionedConvolver::prepare (int maximumLength)
             const size_t transform =
                 static_cast<size_t> (shape.leaves + shape.passes * ((shape.points / 2 + passChunk - 1) / passChunk) +
                                      (p + passChunk - 1) / passChunk);
-            const size_t products = 2u * static_cast<size_t> ((p + productWidth (c, state.capacity) - 1) /
-                                                              productWidth (c, state.capacity));
+            const size_t products = 2u * static_cast<size_t> (productSteps (c, state.capacity));
             stepsPerPeriod = std::max (stepsPerPeriod, transform * (1 + maximumVoices) + products * maximumVoices);
         }
         state.steps.reserve (stepsPerPeriod);
@@ -290,11 +311,18 @@ void PartitionedConvolver::planPeriod (int sizeClass, int numInputs, Convolution
             voice->current->partitionCount (sizeClass) == 0)
             continue;
         const int count = std::min (voice->current->partitionCount (sizeClass), state.capacity);
-        const int width = productWidth (sizeClass, count);
+        const int width = productWidth (sizeClass, count), group = productGroup (sizeClass, count);
         for (int channel = 0; channel < voice->outputs; ++channel)
             for (int first = 0; first < p; first += width)
-                push ({ Kind::product, static_cast<std::uint8_t> (channel), first, std::min (p, first + width), voice,
-                        productCostPerBin * static_cast<float> (std::min (p - first, width) * count) });
+                for (int from = 0; from == 0 || from < count; from += group)
+                {
+                    const int last = std::min (p, first + width), to = std::min (count, from + group);
+                    Step step{ Kind::product, static_cast<std::uint8_t> (channel), first, last, voice, 0.0f };
+                    step.from = from;
+                    step.to = to;
+                    step.cost = productCostPerBin * static_cast<float> ((last - first) * std::max (1, to - from));
+                    push (step);
+                }
         transformSteps (Kind::inverseStart, Kind::inverseSplit, Kind::inverseLeaf,
                         shapeOf (sizeClass, voice->outputs == 2), voice);
     }
@@ -345,25 +373,28 @@ void PartitionedConvolver::forwardLeaf (int sizeClass, int leaf) noexcept
                                                                   state.workA.data() + imOffset (sizeClass) + offset);
 }
 
-void PartitionedConvolver::product (int sizeClass, ConvolutionVoice& voice, int channel, int first, int last) noexcept
+void PartitionedConvolver::product (int sizeClass, ConvolutionVoice& voice, const Step& step) noexcept
 {
     auto& state = classes[static_cast<size_t> (sizeClass)];
     const auto& kernel = *voice.current;
+    const int channel = step.pass;
     const auto& ring = state.rings[state.numInputs == 1 ? 0u : static_cast<size_t> (channel)];
     const int kernelChannel = kernel.numChannels() == 2 ? channel : 0;
     const int count = std::min ({ kernel.partitionCount (sizeClass), state.capacity, ring.valid });
-    for (int k = 0; k < count; ++k)
+    const int from = std::min (step.from, count), to = std::min (step.to, count);
+    for (int k = from; k < to; ++k)
     {
         int entry = ring.position - k;
         if (entry < 0)
             entry += state.capacity;
-        state.inputSpectra[static_cast<size_t> (k)] =
+        state.inputSpectra[static_cast<size_t> (k - from)] =
             ring.spectra.data() + static_cast<size_t> (entry) * entryFloats (sizeClass);
-        state.kernelSpectra[static_cast<size_t> (k)] = kernel.spectrum (sizeClass, kernelChannel, k);
+        state.kernelSpectra[static_cast<size_t> (k - from)] = kernel.spectrum (sizeClass, kernelChannel, k);
     }
     float* y = voice.levels[static_cast<size_t> (sizeClass)].product[static_cast<size_t> (channel)].data();
     const int p = size (sizeClass);
-    math->multiplyAccumulate (y, y + p, state.kernelSpectra.data(), state.inputSpectra.data(), count, p, first, last);
+    math->multiplyAccumulate (y, y + p, state.kernelSpectra.data(), state.inputSpectra.data(), to - from, p, step.first,
+                              step.last, step.from > 0);
 }
 
 void PartitionedConvolver::inverseLeaf (int sizeClass, ConvolutionVoice& voice, int leaf) noexcept
@@ -453,7 +484,7 @@ void PartitionedConvolver::runStep (int sizeClass, const Step& step) noexcept
             break;
         }
         case Kind::product:
-            product (sizeClass, *voice, step.pass, step.first, step.last);
+            product (sizeClass, *voice, step);
             break;
         case Kind::inverseStart:
         {

@@ -121,6 +121,7 @@ private:
         int first = 0, last = 0;
         ConvolutionVoice* voice = nullptr;
         float cost = 0.0f;
+        int from = 0, to = 0; // the partitions of a product
     };
 
     // A complex transform of `points` points (two channels paired, or one
@@ -156,7 +157,7 @@ private:
     void addPasses (SizeClass& state, Kind kind, const Shape& shape, ConvolutionVoice* voice) noexcept;
     void runStep (int sizeClass, const Step& step) noexcept;
     void forwardLeaf (int sizeClass, int leaf) noexcept;
-    void product (int sizeClass, ConvolutionVoice& voice, int channel, int first, int last) noexcept;
+    void product (int sizeClass, ConvolutionVoice& voice, const Step& step) noexcept;
     void inverseLeaf (int sizeClass, ConvolutionVoice& voice, int leaf) noexcept;
     void writeChunk (ConvolutionVoice& voice, int numInputs, int offset, int length) noexcept;
 

@@ -28,12 +28,19 @@ namespace
         // cover the multiply-add latency; every partition's four arrays are
         // read once per bin.
         static void multiplyAccumulate (float* yRe, float* yIm, const float* const* h, const float* const* x, int count,
-                                        int imOffset, int first, int last) noexcept
+                                        int imOffset, int first, int last, bool add) noexcept
         {
             constexpr int block = 4 * lanes;
+            const float dcBefore = add ? yRe[0] : 0.0f, nyquistBefore = add ? yIm[0] : 0.0f;
             for (int b = first; b < last; b += block)
             {
                 F re[4] = {}, im[4] = {};
+                if (add)
+                    for (int u = 0; u < 4; ++u)
+                    {
+                        re[u] = load (yRe + b + u * lanes);
+                        im[u] = load (yIm + b + u * lanes);
+                    }
                 for (int k = 0; k < count; ++k)
                 {
                     const float* hr = h[k] + b;
@@ -57,7 +64,7 @@ namespace
             if (first == 0)
             {
                 // Bin 0 holds two real bins, DC and Nyquist, that do not mix.
-                float dc = 0.0f, nyquist = 0.0f;
+                float dc = dcBefore, nyquist = nyquistBefore;
                 for (int k = 0; k < count; ++k)
                 {
                     dc += h[k][0] * x[k][0];

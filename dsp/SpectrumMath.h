@@ -13,9 +13,9 @@ constexpr int headTaps = 64;
 struct Table
 {
     // y = sum over k < count of h[k] x[k], bin by bin over [first, last)
-    // (multiples of 32); written, not added.
+    // (multiples of 32); added to y when `add`, else written.
     void (*multiplyAccumulate) (float* yRe, float* yIm, const float* const* h, const float* const* x, int count,
-                                int imOffset, int first, int last) noexcept;
+                                int imOffset, int first, int last, bool add) noexcept;
     // The direct head: y[t] = sum over i < headTaps of h[i] x[t - i] for
     // t < n, with x[1 - headTaps .. n - 1] readable.
     void (*headFilter) (float* y, const float* h, const float* x, int n) noexcept;

@@ -4,22 +4,14 @@
 
 namespace cindral::dsp::passes
 {
-void joinPass (const float* srcRe, const float* srcIm, float* dstRe, float* dstIm, int count, int half,
-               const float* wRe, const float* wIm, int first, int last) noexcept
+namespace
 {
-    const int pairs = count / 2;
-    for (int u = first; u < last;)
+    // X[k] = E[k] + w[k] O[k] and X[k + half] = E[k] - w[k] O[k].
+    void joinRange (const float* __restrict er, const float* __restrict ei, const float* __restrict orr,
+                    const float* __restrict oi, float* __restrict lowRe, float* __restrict lowIm,
+                    float* __restrict highRe, float* __restrict highIm, const float* __restrict wRe,
+                    const float* __restrict wIm, int k0, int k1) noexcept
     {
-        const int g = u / half, k0 = u % half;
-        const int k1 = std::min (half, k0 + (last - u));
-        const float* __restrict er = srcRe + g * half;
-        const float* __restrict ei = srcIm + g * half;
-        const float* __restrict orr = srcRe + (g + pairs) * half;
-        const float* __restrict oi = srcIm + (g + pairs) * half;
-        float* __restrict lowRe = dstRe + g * 2 * half;
-        float* __restrict lowIm = dstIm + g * 2 * half;
-        float* __restrict highRe = lowRe + half;
-        float* __restrict highIm = lowIm + half;
         for (int k = k0; k < k1; ++k)
         {
             const float tr = wRe[k] * orr[k] - wIm[k] * oi[k];
@@ -29,6 +21,37 @@ void joinPass (const float* srcRe, const float* srcIm, float* dstRe, float* dstI
             highRe[k] = er[k] - tr;
             highIm[k] = ei[k] - ti;
         }
+    }
+
+    // E'[k] = X[k] + X[k + half] and O'[k] = (X[k] - X[k + half]) conj (w[k]).
+    void splitRange (const float* __restrict lowRe, const float* __restrict lowIm, const float* __restrict highRe,
+                     const float* __restrict highIm, float* __restrict er, float* __restrict ei, float* __restrict orr,
+                     float* __restrict oi, const float* __restrict wRe, const float* __restrict wIm, int k0,
+                     int k1) noexcept
+    {
+        for (int k = k0; k < k1; ++k)
+        {
+            er[k] = lowRe[k] + highRe[k];
+            ei[k] = lowIm[k] + highIm[k];
+            const float dr = lowRe[k] - highRe[k], di = lowIm[k] - highIm[k];
+            orr[k] = dr * wRe[k] + di * wIm[k];
+            oi[k] = di * wRe[k] - dr * wIm[k];
+        }
+    }
+} // namespace
+
+void joinPass (const float* srcRe, const float* srcIm, float* dstRe, float* dstIm, int count, int half,
+               const float* wRe, const float* wIm, int first, int last) noexcept
+{
+    const int pairs = count / 2;
+    for (int u = first; u < last;)
+    {
+        const int g = u / half, k0 = u % half;
+        const int k1 = std::min (half, k0 + (last - u));
+        float* lowRe = dstRe + g * 2 * half;
+        float* lowIm = dstIm + g * 2 * half;
+        joinRange (srcRe + g * half, srcIm + g * half, srcRe + (g + pairs) * half, srcIm + (g + pairs) * half, lowRe,
+                   lowIm, lowRe + half, lowIm + half, wRe, wIm, k0, k1);
         u += k1 - k0;
     }
 }
@@ -40,23 +63,10 @@ void splitPass (const float* srcRe, const float* srcIm, float* dstRe, float* dst
     {
         const int i = u / half, k0 = u % half;
         const int k1 = std::min (half, k0 + (last - u));
-        const float* __restrict lowRe = srcRe + i * 2 * half;
-        const float* __restrict lowIm = srcIm + i * 2 * half;
-        const float* __restrict highRe = lowRe + half;
-        const float* __restrict highIm = lowIm + half;
-        float* __restrict er = dstRe + i * half;
-        float* __restrict ei = dstIm + i * half;
-        float* __restrict orr = dstRe + (i + count) * half;
-        float* __restrict oi = dstIm + (i + count) * half;
-        for (int k = k0; k < k1; ++k)
-        {
-            er[k] = lowRe[k] + highRe[k];
-            ei[k] = lowIm[k] + highIm[k];
-            const float dr = lowRe[k] - highRe[k], di = lowIm[k] - highIm[k];
-            // times conj (w)
-            orr[k] = dr * wRe[k] + di * wIm[k];
-            oi[k] = di * wRe[k] - dr * wIm[k];
-        }
+        const float* lowRe = srcRe + i * 2 * half;
+        const float* lowIm = srcIm + i * 2 * half;
+        splitRange (lowRe, lowIm, lowRe + half, lowIm + half, dstRe + i * half, dstIm + i * half,
+                    dstRe + (i + count) * half, dstIm + (i + count) * half, wRe, wIm, k0, k1);
         u += k1 - k0;
     }
 }
