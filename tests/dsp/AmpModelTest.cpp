@@ -31,18 +31,7 @@ AmpModel::Parameters settings (int model, float gain = 0.35f)
 
 std::vector<float> run (AmpModel& amp, const AmpModel::Parameters& p, const std::vector<float>& input)
 {
-    std::vector<float> output (input.size());
-    for (size_t start = 0; start < input.size(); start += chunk)
-    {
-        const size_t end = std::min (input.size(), start + chunk);
-        amp.update (p, static_cast<int> (end - start));
-        for (size_t i = start; i < end; ++i)
-        {
-            output[i] = amp.process (0, input[i]);
-            amp.advance();
-        }
-    }
-    return output;
+    return test::runInChunks (amp, p, input, chunk);
 }
 
 class AmpModelTest : public ::testing::Test
@@ -108,47 +97,16 @@ TEST (AmpModelGlass, PreampShelfFallsFromFourDbToFlatWithGain)
 
 TEST_F (AmpModelTest, ModelChangeCrossfadesOverTwentyMilliseconds)
 {
-    const int before = 20 * chunk, fadeLength = 960, after = 1600;
-    const auto input = test::sine (220.0, 0.2, rate, before + after);
-    const std::vector<float> head (input.begin(), input.begin() + before);
-    const std::vector<float> tail (input.begin() + before, input.end());
-
-    AmpModel oldOnly, newOnly;
-    oldOnly.prepare (rate);
-    newOnly.prepare (rate);
-    const auto oldOutput = run (oldOnly, settings (AmpModel::glass), input);
-    const auto newOutput = run (newOnly, settings (AmpModel::iron), tail);
-
-    run (amp, settings (AmpModel::glass), head);
-    const auto output = run (amp, settings (AmpModel::iron), tail);
+    test::expectChangeCrossfadesOverTwentyMilliseconds (amp, settings (AmpModel::glass), settings (AmpModel::iron),
+                                                        rate, chunk);
     EXPECT_EQ (amp.currentModel(), AmpModel::iron);
-
-    // The first chunk also ramps the output gain between the models' levels.
-    test::expectSmoothstepCrossfade (output, oldOutput, newOutput, before, chunk, fadeLength);
 }
 
 TEST_F (AmpModelTest, ModelChangeDuringAFadeWaitsForItToEnd)
 {
-    const std::vector<float> silence (chunk, 0.0f);
-    run (amp, settings (AmpModel::glass), silence);
-    run (amp, settings (AmpModel::velvet), silence);
-    ASSERT_TRUE (amp.isFading());
-
-    int fadedChunks = 1;
-    for (; amp.isFading() && fadedChunks < 100; ++fadedChunks)
-    {
-        run (amp, settings (AmpModel::titan), silence);
-        if (amp.isFading())
-        {
-            EXPECT_EQ (amp.currentModel(), AmpModel::velvet);
-        }
-    }
-    EXPECT_GE (fadedChunks, 30);
-    EXPECT_LE (fadedChunks, 31);
-
-    run (amp, settings (AmpModel::titan), silence);
-    EXPECT_EQ (amp.currentModel(), AmpModel::titan);
-    EXPECT_TRUE (amp.isFading());
+    test::expectChangeDuringAFadeWaitsForItToEnd (
+        amp, { settings (AmpModel::glass), settings (AmpModel::velvet), settings (AmpModel::titan) }, AmpModel::velvet,
+        AmpModel::titan, [] (const AmpModel& a) { return a.currentModel(); }, rate, chunk);
 }
 
 TEST_F (AmpModelTest, SilenceGivesFiniteSilenceInEveryModel)

@@ -31,21 +31,9 @@ DrivePedal::Parameters settings (int mode, float drive = 0.35f)
     return p;
 }
 
-// Runs a signal through channel 0 in 32-sample chunks, one update per chunk.
 std::vector<float> run (DrivePedal& pedal, const DrivePedal::Parameters& p, const std::vector<float>& input)
 {
-    std::vector<float> output (input.size());
-    for (size_t start = 0; start < input.size(); start += chunk)
-    {
-        const size_t end = std::min (input.size(), start + chunk);
-        pedal.update (p, static_cast<int> (end - start));
-        for (size_t i = start; i < end; ++i)
-        {
-            output[i] = pedal.process (0, input[i]);
-            pedal.advance();
-        }
-    }
-    return output;
+    return test::runInChunks (pedal, p, input, chunk);
 }
 
 class DrivePedalTest : public ::testing::Test
@@ -110,49 +98,16 @@ TEST_F (DrivePedalTest, ZeroMixGivesTheInputTimesTrimInEveryMode)
 // s = (3 - 2f) f^2 and f falling linearly from 1 to 0 over 20 ms (960 samples).
 TEST_F (DrivePedalTest, ModeChangeCrossfadesOverTwentyMilliseconds)
 {
-    const int before = 20 * chunk, fadeLength = 960, after = 1600;
-    const auto input = test::sine (220.0, 0.2, rate, before + after);
-    const std::vector<float> head (input.begin(), input.begin() + before);
-    const std::vector<float> tail (input.begin() + before, input.end());
-
-    DrivePedal oldOnly, newOnly;
-    oldOnly.prepare (rate);
-    newOnly.prepare (rate);
-    const auto oldOutput = run (oldOnly, settings (DrivePedal::tube), input);
-    const auto newOutput = run (newOnly, settings (DrivePedal::fuzz), tail);
-
-    run (pedal, settings (DrivePedal::tube), head);
-    const auto output = run (pedal, settings (DrivePedal::fuzz), tail);
+    test::expectChangeCrossfadesOverTwentyMilliseconds (pedal, settings (DrivePedal::tube), settings (DrivePedal::fuzz),
+                                                        rate, chunk);
     EXPECT_EQ (pedal.currentMode(), DrivePedal::fuzz);
-
-    // The first chunk also ramps the level compensation from the old mode's
-    // value to the new one's; compare from the second chunk on.
-    test::expectSmoothstepCrossfade (output, oldOutput, newOutput, before, chunk, fadeLength);
 }
 
 TEST_F (DrivePedalTest, ModeChangeDuringAFadeWaitsForItToEnd)
 {
-    const std::vector<float> silence (chunk, 0.0f);
-    run (pedal, settings (DrivePedal::tube), silence);
-    run (pedal, settings (DrivePedal::crunch), silence);
-    ASSERT_TRUE (pedal.isFading());
-
-    int fadedChunks = 1;
-    for (; pedal.isFading() && fadedChunks < 100; ++fadedChunks)
-    {
-        run (pedal, settings (DrivePedal::abyss), silence);
-        if (pedal.isFading())
-        {
-            EXPECT_EQ (pedal.currentMode(), DrivePedal::crunch);
-        }
-    }
-    // 960 samples: the fade ends in the 30th or 31st chunk, not 20 ms after the second request.
-    EXPECT_GE (fadedChunks, 30);
-    EXPECT_LE (fadedChunks, 31);
-
-    run (pedal, settings (DrivePedal::abyss), silence);
-    EXPECT_EQ (pedal.currentMode(), DrivePedal::abyss);
-    EXPECT_TRUE (pedal.isFading());
+    test::expectChangeDuringAFadeWaitsForItToEnd (
+        pedal, { settings (DrivePedal::tube), settings (DrivePedal::crunch), settings (DrivePedal::abyss) },
+        DrivePedal::crunch, DrivePedal::abyss, [] (const DrivePedal& d) { return d.currentMode(); }, rate, chunk);
 }
 
 // Even at drive 0 "Crunch" passes 0.6 x the raw input around its 720 Hz input

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 // The oversampled section runs the drive pedal and the amplifier a block at
@@ -119,45 +120,40 @@ Result compare (int blocks, Settings&& settings)
 // from itself when its input moves by one step, with a margin of 4.
 bool withinRounding (const Result& r) { return r.worstDifference <= 4.0 * r.nudgedDifference; }
 
+// The block path plays (a peak above 0.1) and stays within rounding of the loop.
+void expectWithinRoundingOfTheLoop (const Result& r, const std::string& what = {})
+{
+    EXPECT_GT (r.peak, 0.1) << what;
+    EXPECT_TRUE (withinRounding (r)) << what << r.worstDifference << " against " << r.nudgedDifference
+                                     << " for a one-step nudge, peak " << r.peak;
+}
+
+// Block b of a drive sweep: drive, tone, mix and trim move through their
+// ranges; texture is the caller's, and the bias steps up to `lateBias`.
+DrivePedal::Parameters driveSweep (int mode, int b, float texture, float lateBias)
+{
+    DrivePedal::Parameters p;
+    p.mode = mode;
+    p.drive = 0.1f + 0.8f * static_cast<float> (b % 100) / 100.0f;
+    p.texture = texture;
+    p.tone = static_cast<float> (b % 60) / 60.0f;
+    p.bias = b < 200 ? 0.15f : lateBias;
+    p.mix = b < 100 ? 1.0f : 0.6f;
+    p.trim = b < 250 ? 1.0f : 0.5f;
+    return p;
+}
+
 TEST (StageBlock, TubeDriveMatchesThePerSampleLoop)
 {
-    const auto result = compare<DrivePedal> (300,
-                                             [] (int b)
-                                             {
-                                                 DrivePedal::Parameters p;
-                                                 p.mode = DrivePedal::tube;
-                                                 p.drive = 0.1f + 0.8f * static_cast<float> (b % 100) / 100.0f;
-                                                 p.texture = b < 150 ? 0.3f : 0.9f;
-                                                 p.tone = static_cast<float> (b % 60) / 60.0f;
-                                                 p.bias = b < 200 ? 0.15f : 0.6f;
-                                                 p.mix = b < 100 ? 1.0f : 0.6f;
-                                                 p.trim = b < 250 ? 1.0f : 0.5f;
-                                                 return p;
-                                             });
-    EXPECT_GT (result.peak, 0.1);
-    EXPECT_TRUE (withinRounding (result)) << result.worstDifference << " against " << result.nudgedDifference
-                                          << " for a one-step nudge, peak " << result.peak;
+    expectWithinRoundingOfTheLoop (compare<DrivePedal> (
+        300, [] (int b) { return driveSweep (DrivePedal::tube, b, b < 150 ? 0.3f : 0.9f, 0.6f); }));
 }
 
 TEST (StageBlock, CrunchDriveMatchesThePerSampleLoop)
 {
     // Texture sweeps the saturator's exponent over its whole range 2..6.
-    const auto result = compare<DrivePedal> (300,
-                                             [] (int b)
-                                             {
-                                                 DrivePedal::Parameters p;
-                                                 p.mode = DrivePedal::crunch;
-                                                 p.drive = 0.1f + 0.8f * static_cast<float> (b % 100) / 100.0f;
-                                                 p.texture = static_cast<float> (b % 75) / 74.0f;
-                                                 p.tone = static_cast<float> (b % 60) / 60.0f;
-                                                 p.bias = b < 200 ? 0.15f : 0.9f;
-                                                 p.mix = b < 100 ? 1.0f : 0.6f;
-                                                 p.trim = b < 250 ? 1.0f : 0.5f;
-                                                 return p;
-                                             });
-    EXPECT_GT (result.peak, 0.1);
-    EXPECT_TRUE (withinRounding (result)) << result.worstDifference << " against " << result.nudgedDifference
-                                          << " for a one-step nudge, peak " << result.peak;
+    expectWithinRoundingOfTheLoop (compare<DrivePedal> (
+        300, [] (int b) { return driveSweep (DrivePedal::crunch, b, static_cast<float> (b % 75) / 74.0f, 0.9f); }));
 }
 
 TEST (StageBlock, GlassIronAndTitanAmpsMatchThePerSampleLoop)
@@ -177,10 +173,7 @@ TEST (StageBlock, GlassIronAndTitanAmpsMatchThePerSampleLoop)
                                                    p.master = 0.2f + 0.7f * static_cast<float> (b % 50) / 50.0f;
                                                    return p;
                                                });
-        EXPECT_GT (result.peak, 0.1) << "model " << model;
-        EXPECT_TRUE (withinRounding (result))
-            << "model " << model << ": " << result.worstDifference << " against " << result.nudgedDifference
-            << " for a one-step nudge, peak " << result.peak;
+        expectWithinRoundingOfTheLoop (result, "model " + std::to_string (model) + ": ");
     }
 }
 
@@ -215,9 +208,7 @@ TEST (StageBlock, BoostMatchesThePerSampleLoop)
                                             p.levelDb = b < 150 ? 6.0f : -3.0f;
                                             return p;
                                         });
-    EXPECT_GT (result.peak, 0.1);
-    EXPECT_TRUE (withinRounding (result)) << result.worstDifference << " against " << result.nudgedDifference
-                                          << " for a one-step nudge, peak " << result.peak;
+    expectWithinRoundingOfTheLoop (result);
 }
 
 // Other modes and models, and every fade between them, run the per-sample

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -45,5 +46,79 @@ inline void expectSmoothstepCrossfade (const std::vector<float>& output, const s
                                 (1.0 - s) * double (newOutput[static_cast<size_t> (j)]);
         ASSERT_NEAR (output[static_cast<size_t> (j)], expected, 2.0e-5) << "sample " << j;
     }
+}
+
+// Runs a signal through channel 0 of a drive or amp stage in chunks, one update per chunk.
+template <typename Stage>
+std::vector<float> runInChunks (Stage& stage, const typename Stage::Parameters& p, const std::vector<float>& input,
+                                int chunk)
+{
+    std::vector<float> output (input.size());
+    for (size_t start = 0; start < input.size(); start += static_cast<size_t> (chunk))
+    {
+        const size_t end = std::min (input.size(), start + static_cast<size_t> (chunk));
+        stage.update (p, static_cast<int> (end - start));
+        for (size_t i = start; i < end; ++i)
+        {
+            output[i] = stage.process (0, input[i]);
+            stage.advance();
+        }
+    }
+    return output;
+}
+
+// A change of mode or model blends the two over 20 ms, checked against `from`
+// played from the start and `to` played from the change. The first chunk also
+// ramps the level compensation between the two, so the check starts after it.
+template <typename Stage>
+void expectChangeCrossfadesOverTwentyMilliseconds (Stage& stage, const typename Stage::Parameters& from,
+                                                   const typename Stage::Parameters& to, double rate, int chunk)
+{
+    const int before = 20 * chunk, after = 1600;
+    const int fadeLength = static_cast<int> (std::lround (0.02 * rate));
+    const auto input = sine (220.0, 0.2, rate, before + after);
+    const std::vector<float> head (input.begin(), input.begin() + before);
+    const std::vector<float> tail (input.begin() + before, input.end());
+
+    Stage oldOnly, newOnly;
+    oldOnly.prepare (rate);
+    newOnly.prepare (rate);
+    const auto oldOutput = runInChunks (oldOnly, from, input, chunk);
+    const auto newOutput = runInChunks (newOnly, to, tail, chunk);
+
+    runInChunks (stage, from, head, chunk);
+    const auto output = runInChunks (stage, to, tail, chunk);
+    expectSmoothstepCrossfade (output, oldOutput, newOutput, before, chunk, fadeLength);
+}
+
+// Asked for a third setting while the change to the second fades, the stage
+// keeps the second playing until that fade ends (20 ms from the change, not
+// from the request), then fades to the third. `playing` reads the stage's
+// current mode or model.
+template <typename Stage, typename Playing>
+void expectChangeDuringAFadeWaitsForItToEnd (Stage& stage, const std::array<typename Stage::Parameters, 3>& settings,
+                                             int second, int third, Playing playing, double rate, int chunk)
+{
+    const std::vector<float> silence (static_cast<size_t> (chunk), 0.0f);
+    runInChunks (stage, settings[0], silence, chunk);
+    runInChunks (stage, settings[1], silence, chunk);
+    ASSERT_TRUE (stage.isFading());
+
+    int fadedChunks = 1;
+    for (; stage.isFading() && fadedChunks < 100; ++fadedChunks)
+    {
+        runInChunks (stage, settings[2], silence, chunk);
+        if (stage.isFading())
+        {
+            EXPECT_EQ (playing (stage), second);
+        }
+    }
+    const int fadeChunks = static_cast<int> (std::lround (0.02 * rate)) / chunk;
+    EXPECT_GE (fadedChunks, fadeChunks);
+    EXPECT_LE (fadedChunks, fadeChunks + 1);
+
+    runInChunks (stage, settings[2], silence, chunk);
+    EXPECT_EQ (playing (stage), third);
+    EXPECT_TRUE (stage.isFading());
 }
 } // namespace cindral::test

@@ -20,6 +20,22 @@ bool configure (CindralProcessor& processor, const Options& options, juce::Strin
     return ok;
 }
 
+// What the standalone app's "Save current state..." writes: the processor's state chunk.
+bool saveState (CindralProcessor& processor, const juce::File& target)
+{
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    return target.replaceWithData (chunk.getData(), chunk.getSize());
+}
+
+// A fresh processor configured from a state file alone.
+bool configureFromState (CindralProcessor& processor, const juce::File& state, juce::StringArray& notes)
+{
+    Options options;
+    options.stateFile = state.getFullPathName();
+    return configure (processor, options, notes);
+}
+
 // A short decaying noise burst, the shape of a small room.
 juce::File writeImpulseResponse (const juce::File& target)
 {
@@ -151,16 +167,12 @@ TEST_F (RenderFixture, StateFileRestoresValuesAndUserImpulseResponses)
         juce::String error;
         ASSERT_TRUE (setParameterFromAssignment (original, "drive", "77", error));
         ASSERT_TRUE (original.loadUserIr (1, writeImpulseResponse (file ("cab.wav")), error)) << error;
-        juce::MemoryBlock chunk;
-        original.getStateInformation (chunk);
-        ASSERT_TRUE (state.replaceWithData (chunk.getData(), chunk.getSize()));
+        ASSERT_TRUE (saveState (original, state));
     }
 
     CindralProcessor processor;
-    Options options;
-    options.stateFile = state.getFullPathName();
     juce::StringArray notes;
-    ASSERT_TRUE (configure (processor, options, notes));
+    ASSERT_TRUE (configureFromState (processor, state, notes));
     EXPECT_FLOAT_EQ (realValue (processor, "drive"), 77.0f);
     EXPECT_FLOAT_EQ (realValue (processor, "irB"), 18.0f);
     EXPECT_TRUE (processor.getLibrary().hasUserIr (1));
@@ -180,16 +192,12 @@ TEST_F (RenderFixture, StateNamingAMissingUserFileSaysSo)
                                                         { "scale", 1.0 } }),
                              nullptr);
         original.parameters.state.appendChild (section, nullptr);
-        juce::MemoryBlock chunk;
-        original.getStateInformation (chunk);
-        ASSERT_TRUE (state.replaceWithData (chunk.getData(), chunk.getSize()));
+        ASSERT_TRUE (saveState (original, state));
     }
 
     CindralProcessor processor;
-    Options options;
-    options.stateFile = state.getFullPathName();
     juce::StringArray notes;
-    ASSERT_TRUE (configure (processor, options, notes));
+    ASSERT_TRUE (configureFromState (processor, state, notes));
     ASSERT_EQ (notes.size(), 1);
     EXPECT_TRUE (notes[0].startsWith ("IR A \"gone\" is missing")) << notes[0];
 }
