@@ -306,9 +306,7 @@ TEST (EngineFrame, OutputGainAndSafetyClamp)
         float peak = 0.0f;
         for (int b = 0; b < 4; ++b)
         {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < 512; ++i)
-                    buffer.setSample (ch, i, sineSample (300.0, c.amplitude, rate, b * 512 + i));
+            fillSine (buffer, 300.0, c.amplitude, rate, b * 512);
             engine->process (buffer, false);
             peak = std::max (peak, buffer.getMagnitude (0, 512));
         }
@@ -341,9 +339,7 @@ TEST (EngineFrame, PickDynamicsFollowsTheLevelAndLetsGoCompletely)
         double sumA = 0.0, sumB = 0.0;
         for (int block = 0; block < 40; ++block)
         {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < 480; ++i)
-                    a.setSample (ch, i, sineSample (1000.0, c.amplitude, rate, block * 480 + i));
+            fillSine (a, 1000.0, c.amplitude, rate, block * 480);
             b.makeCopyOf (a);
             plain->process (a, false);
             picked->process (b, false);
@@ -361,9 +357,7 @@ TEST (EngineFrame, PickDynamicsFollowsTheLevelAndLetsGoCompletely)
         picked->setParameters (params);
         for (int block = 40; block < 80; ++block)
         {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < 480; ++i)
-                    a.setSample (ch, i, sineSample (1000.0, c.amplitude, rate, block * 480 + i));
+            fillSine (a, 1000.0, c.amplitude, rate, block * 480);
             b.makeCopyOf (a);
             plain->process (a, false);
             picked->process (b, false);
@@ -436,9 +430,7 @@ TEST (EngineFrame, StageFadesInOverFifteenMilliseconds)
             params.tightOn = true;
             engine->setParameters (params);
         }
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 96; ++i)
-                buffer.setSample (ch, i, sineSample (50.0, amplitude, rate, b * 96 + i));
+        fillSine (buffer, 50.0, amplitude, rate, b * 96);
         engine->process (buffer, false);
         out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 96);
     }

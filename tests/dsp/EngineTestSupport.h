@@ -45,6 +45,15 @@ inline float sineSample (double frequency, double amplitude, double rate, int64_
     return static_cast<float> (amplitude * std::sin (2.0 * pi * frequency * static_cast<double> (index) / rate));
 }
 
+// Every channel of the buffer: the same sine, from sample `firstIndex` of it on.
+inline void fillSine (juce::AudioBuffer<float>& buffer, double frequency, double amplitude, double rate,
+                      int64_t firstIndex)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (c, i, sineSample (frequency, amplitude, rate, firstIndex + i));
+}
+
 // A guitar-like test signal: two partials with a slow level swell.
 inline float testSignal (double rate, int64_t index)
 {
