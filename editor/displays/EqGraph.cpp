@@ -23,28 +23,28 @@ namespace
     constexpr float minimumQ = 0.3f;
     constexpr float maximumQ = 6.0f;
 
+    using Band = dsp::PostEqValues;
+
+    // A handle's parameters and the band values they set; a band without gain or Q has neither.
     struct HandleIds
     {
         const char* label;
         const char* frequency;
         const char* gain;
         const char* q;
+        float Band::*frequencyValue;
+        float Band::*gainValue;
+        float Band::*qValue;
     };
 
     constexpr std::array<HandleIds, EqGraph::numHandles> handleIds{ {
-        { "HP", "eqHpf", nullptr, nullptr },
-        { "LO", "eqLowFreq", "eqLowGain", nullptr },
-        { "MID", "eqMidFreq", "eqMidGain", "eqMidQ" },
-        { "HI", "eqHighFreq", "eqHighGain", nullptr },
-        { "LP", "eqLpf", nullptr, nullptr },
-        { "MID 2", "eqMid2Freq", "eqMid2Gain", "eqMid2Q" },
+        { "HP", "eqHpf", nullptr, nullptr, &Band::hpf, nullptr, nullptr },
+        { "LO", "eqLowFreq", "eqLowGain", nullptr, &Band::lowFreq, &Band::lowGain, nullptr },
+        { "MID", "eqMidFreq", "eqMidGain", "eqMidQ", &Band::midFreq, &Band::midGain, &Band::midQ },
+        { "HI", "eqHighFreq", "eqHighGain", nullptr, &Band::highFreq, &Band::highGain, nullptr },
+        { "LP", "eqLpf", nullptr, nullptr, &Band::lpf, nullptr, nullptr },
+        { "MID 2", "eqMid2Freq", "eqMid2Gain", "eqMid2Q", &Band::mid2Freq, &Band::mid2Gain, &Band::mid2Q },
     } };
-
-    // The EQ parameters in signature order.
-    constexpr std::array<const char*, 13> signatureIds{ "eqOn",       "eqHpf",     "eqLowFreq",  "eqLowGain",
-                                                        "eqMidFreq",  "eqMidGain", "eqMidQ",     "eqHighFreq",
-                                                        "eqHighGain", "eqLpf",     "eqMid2Freq", "eqMid2Gain",
-                                                        "eqMid2Q" };
 
     // One classic wheel notch as JUCE reports it on Linux; smooth (high-resolution)
     // wheels deliver it in parts.
@@ -95,23 +95,16 @@ float EqGraph::plainValue (const juce::RangedAudioParameter* parameter) const
 dsp::PostEqValues EqGraph::currentValues() const
 {
     dsp::PostEqValues v;
-    const auto plain = [this] (int handle, int which)
+    for (size_t i = 0; i < handles.size(); ++i)
     {
-        const auto& h = handles[static_cast<size_t> (handle)];
-        return plainValue (which == 0 ? h.frequency : which == 1 ? h.gain : h.q);
-    };
-    v.hpf = plain (0, 0);
-    v.lowFreq = plain (1, 0);
-    v.lowGain = plain (1, 1);
-    v.midFreq = plain (2, 0);
-    v.midGain = plain (2, 1);
-    v.midQ = plain (2, 2);
-    v.highFreq = plain (3, 0);
-    v.highGain = plain (3, 1);
-    v.lpf = plain (4, 0);
-    v.mid2Freq = plain (5, 0);
-    v.mid2Gain = plain (5, 1);
-    v.mid2Q = plain (5, 2);
+        const auto& ids = handleIds[i];
+        const auto& h = handles[i];
+        v.*ids.frequencyValue = plainValue (h.frequency);
+        if (ids.gainValue != nullptr)
+            v.*ids.gainValue = plainValue (h.gain);
+        if (ids.qValue != nullptr)
+            v.*ids.qValue = plainValue (h.q);
+    }
     return v;
 }
 
@@ -181,9 +174,19 @@ int EqGraph::handleAt (juce::Point<float> position) const
 juce::String EqGraph::signature() const
 {
     juce::String text;
-    for (const auto* id : signatureIds)
-        if (const auto* value = state.getRawParameterValue (id))
-            text << juce::String (value->load()) << ' ';
+    const auto add = [this, &text] (const char* id)
+    {
+        if (id != nullptr)
+            if (const auto* value = state.getRawParameterValue (id))
+                text << juce::String (value->load()) << ' ';
+    };
+    add ("eqOn");
+    for (const auto& ids : handleIds)
+    {
+        add (ids.frequency);
+        add (ids.gain);
+        add (ids.q);
+    }
     return text;
 }
 

@@ -95,16 +95,12 @@ protected:
 
 TEST_F (IdleEditor, NothingRepaintsWithSilentInputOnAnyPanelOrUnderTheBrowser)
 {
-    const char* names[] = { "input", "drive", "amp", "ir", "eq", "output", "browser" };
-    for (int panel = 0; panel <= CindralEditor::numPanels; ++panel)
-    {
-        if (panel < CindralEditor::numPanels)
-            window->showPanel (panel);
-        else
-            window->getPresetUi().toggleBrowser();
-        countRepaints (3, 0.0f); // what the switch shows is painted once
-        EXPECT_EQ (countRepaints (60, 0.0f), 0) << names[panel];
-    }
+    editortest::forEachPanelThenTheBrowser (*window,
+                                            [this] (int, const char* name)
+                                            {
+                                                countRepaints (3, 0.0f); // what the switch shows is painted once
+                                                EXPECT_EQ (countRepaints (60, 0.0f), 0) << name;
+                                            });
 }
 
 TEST_F (IdleEditor, ASteadyToneRepaintsOnlyWhileTheTracesMove)

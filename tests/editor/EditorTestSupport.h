@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace juce
@@ -120,4 +121,21 @@ protected:
     cindral::CindralProcessor processor;
     std::unique_ptr<cindral::CindralEditor> window;
 };
+
+// Shows every panel in turn and then the preset browser over the last one,
+// calling visit (index, name) on each; the browser is left open.
+template <typename Visit>
+void forEachPanelThenTheBrowser (cindral::CindralEditor& editor, Visit&& visit)
+{
+    const char* names[] = { "input", "drive", "amp", "ir", "eq", "output", "browser" };
+    static_assert (std::size (names) == cindral::CindralEditor::numPanels + 1);
+    for (int panel = 0; panel <= cindral::CindralEditor::numPanels; ++panel)
+    {
+        if (panel < cindral::CindralEditor::numPanels)
+            editor.showPanel (panel);
+        else
+            editor.getPresetUi().toggleBrowser();
+        visit (panel, names[panel]);
+    }
+}
 } // namespace editortest

@@ -58,22 +58,19 @@ protected:
 
 TEST_F (WorstTexts, NoRenderedTextIsSmallerThanTheFloorOnAnyPanelOrTheBrowser)
 {
-    const char* names[] = { "input", "drive", "amp", "ir", "eq", "output", "browser" };
-    for (int panel = 0; panel <= CindralEditor::numPanels; ++panel)
-    {
-        if (panel < CindralEditor::numPanels)
-            window->showPanel (panel);
-        else
-            window->getPresetUi().toggleBrowser();
-        window->timerCallback();
+    editortest::forEachPanelThenTheBrowser (
+        *window,
+        [this] (int panel, const char* name)
+        {
+            window->timerCallback();
 
-        juce::Image picture;
-        const auto glyphs = texttest::recordGlyphs (*window, &picture);
-        ASSERT_GT (glyphs.size(), 100u) << names[panel];
-        EXPECT_GE (texttest::smallestHeight (glyphs), qrl::tarn::readableTextHeight - 0.01f) << names[panel];
-        if (panel == 1 || panel == 3 || panel == 4 || panel == 5)
-            savePicture (picture, names[panel]);
-    }
+            juce::Image picture;
+            const auto glyphs = texttest::recordGlyphs (*window, &picture);
+            ASSERT_GT (glyphs.size(), 100u) << name;
+            EXPECT_GE (texttest::smallestHeight (glyphs), qrl::tarn::readableTextHeight - 0.01f) << name;
+            if (panel == 1 || panel == 3 || panel == 4 || panel == 5)
+                savePicture (picture, name);
+        });
     window->getPresetUi().toggleBrowser();
 }
 
