@@ -1,5 +1,7 @@
 #include "AllocationCounter.h"
 
+#include "support/SanitizerBuild.h"
+
 #include <algorithm>
 
 #include <cerrno>
@@ -134,7 +136,7 @@ void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { relea
 
 // The C allocator too, so that allocations by C code and by the libraries
 // (which do not go through operator new) are seen. Sanitizers bring their own.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !CINDRAL_SANITIZER_BUILD
 extern "C"
 {
     void* __libc_malloc (std::size_t);

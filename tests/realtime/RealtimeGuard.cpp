@@ -1,5 +1,7 @@
 #include "RealtimeGuard.h"
 
+#include "support/SanitizerBuild.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -8,7 +10,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if CINDRAL_SANITIZER_BUILD
 #define CINDRAL_INTERPOSE 0
 #else
 #define CINDRAL_INTERPOSE 1
@@ -26,7 +28,8 @@ std::atomic<std::size_t> allocationCount{ 0 }, freeCount{ 0 }, lockCount{ 0 };
     asm volatile("");
 }
 
-inline void count (std::atomic<std::size_t>& counter) noexcept
+// Unused where a sanitizer keeps the allocator (nothing is interposed).
+[[maybe_unused]] inline void count (std::atomic<std::size_t>& counter) noexcept
 {
     if (armed)
         realtimeViolation (counter);
