@@ -1,4 +1,5 @@
 #include "dsp/FastMath.h"
+#include "dsp/EachSimdLevel.h"
 #include "dsp/Shapers.h"
 #include "dsp/SimdDispatch.h"
 
@@ -70,25 +71,11 @@ double worstRelative (const Kernel& kernel, const std::function<double (float)>&
 constexpr double bound = 1.0e-6;
 
 // Every check runs on each instruction set the dispatcher can choose, forced in turn.
-class FastMath : public testing::TestWithParam<simd::Level>
+class FastMath : public cindral::test::EachSimdLevel
 {
-protected:
-    void SetUp() override
-    {
-        before = simd::active();
-        if (!simd::available (GetParam()))
-            GTEST_SKIP() << simd::name (GetParam()) << " is not available on this processor";
-        simd::force (GetParam());
-    }
-
-    void TearDown() override { simd::force (before); }
-
-    simd::Level before = simd::Level::baseline;
 };
 
-INSTANTIATE_TEST_SUITE_P (EachLevel, FastMath, testing::Values (simd::Level::baseline, simd::Level::avx2),
-                          [] (const testing::TestParamInfo<simd::Level>& level)
-                          { return level.param == simd::Level::avx2 ? "avx2" : "baseline"; });
+INSTANTIATE_TEST_SUITE_P (EachLevel, FastMath, cindral::test::eachSimdLevel(), cindral::test::simdLevelName);
 
 // Within 1e-6 of the exact value rounded to float (the double-precision
 // library), and of the float library function the stages used before.

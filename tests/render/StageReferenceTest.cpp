@@ -3,6 +3,7 @@
 #include "dsp/AmpModel.h"
 #include "dsp/Calibration.h"
 #include "dsp/DrivePedal.h"
+#include "dsp/EachSimdLevel.h"
 #include "dsp/SimdDispatch.h"
 #include "tools/render/DemoPhrase.h"
 
@@ -162,25 +163,11 @@ double calibrationShiftDb (const Parameters& parameters)
     return 20.0 * std::log10 (b / a);
 }
 
-class StageReference : public testing::TestWithParam<simd::Level>
+class StageReference : public cindral::test::EachSimdLevel
 {
-protected:
-    void SetUp() override
-    {
-        before = simd::active();
-        if (!simd::available (GetParam()))
-            GTEST_SKIP() << simd::name (GetParam()) << " is not available on this processor";
-        simd::force (GetParam());
-    }
-
-    void TearDown() override { simd::force (before); }
-
-    simd::Level before = simd::Level::baseline;
 };
 
-INSTANTIATE_TEST_SUITE_P (EachLevel, StageReference, testing::Values (simd::Level::baseline, simd::Level::avx2),
-                          [] (const testing::TestParamInfo<simd::Level>& level)
-                          { return level.param == simd::Level::avx2 ? "avx2" : "baseline"; });
+INSTANTIATE_TEST_SUITE_P (EachLevel, StageReference, cindral::test::eachSimdLevel(), cindral::test::simdLevelName);
 
 TEST_P (StageReference, EveryDriveModeMatchesTheLibraryRendering)
 {
