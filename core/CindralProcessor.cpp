@@ -105,7 +105,7 @@ qrl::presets::Hooks CindralProcessor::presetHooks()
 void CindralProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     library.setSampleRate (sampleRate);
-    library.waitUntilIdle();
+    builtBeforePrepare = library.waitUntilIdle();
     engine.setParameters (raw.snapshot());
     captureSlot.setPlaybackFormat (sampleRate, maximumBlockSize);
     engine.prepare (sampleRate, maximumBlockSize);
@@ -131,6 +131,12 @@ void CindralProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     if (muteWhileTuning.load (std::memory_order_relaxed) && tunerTap->isActive())
         buffer.clear();
+}
+
+bool CindralProcessor::responsesInstalled()
+{
+    return builtBeforePrepare && engine.irHandoff (0).state() == IrHandoff::empty &&
+           engine.irHandoff (1).state() == IrHandoff::empty;
 }
 
 double CindralProcessor::getTailLengthSeconds() const { return library.tailLengthSeconds(); }

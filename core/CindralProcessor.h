@@ -44,6 +44,13 @@ public:
     // Message thread: the controller bindings of MIDI learn.
     MidiLearn& getMidiLearn() noexcept { return midiLearn; }
 
+    // Message thread, after prepareToPlay and before the next block: whether the
+    // engine already plays every response the IR library was asked for. False
+    // when the builder did not finish within its wait, or when a response
+    // arrived after the engine was prepared (the first block would then take
+    // it and sound different from a render that had it from the start).
+    bool responsesInstalled();
+
     // Any thread: the longer of the two built responses.
     double getTailLengthSeconds() const override;
 
@@ -109,6 +116,7 @@ private:
 
     RawParameters raw;
     Engine engine;
+    bool builtBeforePrepare = false; // the IR library went idle within prepareToPlay's wait
     IrLibrary library;
     capture::CaptureSlot captureSlot{ engine.captureStage() };
     AbCompare compare;

@@ -3,6 +3,7 @@
 #include <fftw3.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -19,7 +20,23 @@ namespace
 
     // The planner's time limit is global: set it and plan under one lock.
     std::mutex planLimitMutex;
+
+    std::atomic<bool> reproduciblePlans{ false };
+    std::atomic<int> timedPlans{ 0 };
+
+    // FFTW's flag for a plan asked to be measured, counted when it will be timed.
+    unsigned measuredFlag()
+    {
+        if (reproduciblePlans.load())
+            return FFTW_ESTIMATE;
+        timedPlans.fetch_add (1);
+        return FFTW_MEASURE;
+    }
 } // namespace
+
+void planTransformsReproducibly() { reproduciblePlans.store (true); }
+
+int timedPlanCount() { return timedPlans.load(); }
 
 void ensureFftThreadSafety()
 {
@@ -56,12 +73,12 @@ RealFft::RealFft (int size, Planning planning)
     : n (size)
 {
     ensureFftThreadSafety();
-    const unsigned flags = planning == Planning::measured ? FFTW_MEASURE : FFTW_ESTIMATE;
     AlignedFloats time (static_cast<size_t> (n)), spectrum (static_cast<size_t> (n) + 2);
     auto* complex = reinterpret_cast<fftwf_complex*> (spectrum.data());
     {
         const std::lock_guard<std::mutex> lock (planLimitMutex);
-        fftwf_set_timelimit (planning == Planning::measured ? measuredPlanSeconds : FFTW_NO_TIMELIMIT);
+        const unsigned flags = planning == Planning::measured ? measuredFlag() : FFTW_ESTIMATE;
+        fftwf_set_timelimit (flags == FFTW_MEASURE ? measuredPlanSeconds : FFTW_NO_TIMELIMIT);
         forwardPlan = fftwf_plan_dft_r2c_1d (n, time.data(), complex, flags);
         inversePlan = fftwf_plan_dft_c2r_1d (n, complex, time.data(), flags);
         fftwf_set_timelimit (FFTW_NO_TIMELIMIT);
@@ -85,9 +102,10 @@ ComplexFft::ComplexFft (int size)
     fftwf_iodim dimension{ n, 1, 1 };
     {
         const std::lock_guard<std::mutex> lock (planLimitMutex);
-        fftwf_set_timelimit (measuredPlanSeconds);
+        const unsigned flags = measuredFlag();
+        fftwf_set_timelimit (flags == FFTW_MEASURE ? measuredPlanSeconds : FFTW_NO_TIMELIMIT);
         plan = fftwf_plan_guru_split_dft (1, &dimension, 0, nullptr, inRe.data(), inIm.data(), outRe.data(),
-                                          outIm.data(), FFTW_MEASURE);
+                                          outIm.data(), flags);
         fftwf_set_timelimit (FFTW_NO_TIMELIMIT);
     }
     if (plan == nullptr)

@@ -10,6 +10,17 @@ namespace cindral::dsp
 // Any thread; cheap after the first call.
 void ensureFftThreadSafety();
 
+// Process-wide, one way: every transform planned from now on takes the FFT
+// library's estimate instead of timing trials. Trials choose among algorithms
+// by how fast each ran at that moment, so on a loaded machine two runs of one
+// program can pick different ones and round differently; an offline render
+// that must repeat exactly calls this before the first plan. A size planned
+// earlier keeps its plan (one plan per size stays the rule). Any thread.
+void planTransformsReproducibly();
+
+// Any thread: transforms planned with timing trials so far in this process.
+int timedPlanCount();
+
 // Float storage aligned for the FFT library's SIMD code. Memory is not
 // cleared: large blocks come straight from the system and take no resident
 // space until they are written.
@@ -74,9 +85,10 @@ class ComplexFft
 {
 public:
     // Preparation thread: the process's one plan of the size, made on first
-    // use (measured, as RealFft's). One plan for everyone keeps the rounding,
-    // and so every convolver's output, the same: two measured plans of one
-    // size may choose different algorithms.
+    // use (measured, as RealFft's, unless planTransformsReproducibly came
+    // first). One plan for everyone keeps the rounding, and so every
+    // convolver's output, the same: two measured plans of one size may choose
+    // different algorithms.
     static const ComplexFft& shared (int size);
 
     ~ComplexFft();

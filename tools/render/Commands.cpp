@@ -14,6 +14,7 @@
 #include "tools/render/Render.h"
 
 #include "core/CindralProcessor.h"
+#include "dsp/FftSetup.h"
 #include "ir/Catalogue.h"
 
 #include <cmath>
@@ -339,6 +340,9 @@ namespace
 
 int runCommandLine (const juce::StringArray& arguments, std::ostream& out, std::ostream& err, bool showProgress)
 {
+    // Renders of the same settings must agree to the bit, however loaded the machine.
+    dsp::planTransformsReproducibly();
+
     if (arguments.isEmpty())
     {
         err << helpText();

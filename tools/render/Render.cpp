@@ -29,6 +29,13 @@ bool prepareForSource (CindralProcessor& processor, int numChannels, double samp
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
+    // A response the engine takes only with the first blocks would make the
+    // render depend on how fast the builder ran.
+    if (!processor.responsesInstalled())
+    {
+        error = "The impulse responses were not ready in time; the render was not started";
+        return false;
+    }
     return true;
 }
 

@@ -34,7 +34,8 @@ struct RenderResult
 // Sets the bus layout for a mono or stereo source and prepares the processor at
 // its rate the way a host renders offline (which lets the IR builder finish
 // first). Set every parameter before calling: changes made later would reach
-// the impulse responses only after a rebuild. False when the layout is refused.
+// the impulse responses only after a rebuild. False when the layout is refused
+// or the engine does not yet hold every impulse response when prepared.
 bool prepareForSource (CindralProcessor& processor, int numChannels, double sampleRate, int blockSize,
                        juce::String& error);
 
