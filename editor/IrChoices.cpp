@@ -12,7 +12,9 @@ int irFamilyOfChoice (int choiceIndex) noexcept
     if (!ir::isFactoryChoice (choiceIndex))
         return userFamily;
     const auto* entry = ir::catalogueEntry (ir::catalogueIndexForChoice (choiceIndex));
-    return entry != nullptr ? entry->group : realFamily;
+    if (entry == nullptr)
+        return realFamily;
+    return entry->group;
 }
 
 int currentIrChoice (juce::AudioProcessorValueTreeState& state, int slot)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ir/Catalogue.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace cindral
@@ -12,10 +14,10 @@ namespace cindral::ui
 // The families of the IR choice list as the slot cards group them.
 enum IrFamily
 {
-    realFamily = 0,
-    impossibleFamily = 1,
-    otherworldFamily = 2,
-    userFamily = 3
+    realFamily = ir::group::real,
+    impossibleFamily = ir::group::impossible,
+    otherworldFamily = ir::group::otherworld,
+    userFamily = ir::group::user
 };
 
 // Family of a choice index: the catalogue group of a factory choice, the user

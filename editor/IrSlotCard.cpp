@@ -76,7 +76,7 @@ IrSlotCard::IrSlotCard (juce::AudioProcessorValueTreeState& treeState, IrLibrary
     , load (std::move (onLoad))
     , choiceParameter (irChoiceParameter (slot))
     , onSwitch (treeState, irOnParameter (slot), "On")
-    , picker ({ "Real", "Impossible", "Otherworld", "User" })
+    , picker (juce::StringArray (ir::group::names.data(), static_cast<int> (ir::group::names.size())))
     , view (irLibrary, slot)
     , levelKnob (treeState, irLevelParameter (slot), "Level")
     , lastFolder (documentsFolder())
@@ -114,16 +114,16 @@ void IrSlotCard::rebuildList (int family)
     switch (family)
     {
         case realFamily:
-            for (int choice = 0; choice < 6; ++choice)
-                addChoice (list, choice);
-            list.addSectionHeading ("Metal cabinets (synthetic)");
-            for (int choice = ir::userChoiceIndex + 1; choice < ir::numChoices; ++choice)
-                addChoice (list, choice);
-            break;
         case impossibleFamily:
         case otherworldFamily:
-            for (int choice = 6 * family; choice < 6 * family + 6; ++choice)
-                addChoice (list, choice);
+            for (int choice = 0; choice < ir::numChoices; ++choice)
+            {
+                // The metal cabinets came after the user entry; they keep a heading of their own.
+                if (family == realFamily && choice == ir::choice::modern4x12Tight)
+                    list.addSectionHeading ("Metal cabinets (synthetic)");
+                if (irFamilyOfChoice (choice) == family)
+                    addChoice (list, choice);
+            }
             break;
         default:
             listUserName = library.userName (slot);

@@ -43,45 +43,58 @@ constexpr int userChoiceIndex = choice::userFile;
 constexpr int numChoices = choice::extendedRange + 1;
 constexpr const char* userChoiceName = "User File";
 
+// The families the responses are grouped in, with the user entry's last.
+namespace group
+{
+    enum Index : int
+    {
+        real,
+        impossible,
+        otherworld,
+        user
+    };
+    inline constexpr std::array<const char*, 4> names{ "Real", "Impossible", "Otherworld", "User" };
+} // namespace group
+
 // One factory impulse response.
 struct CatalogueEntry
 {
     choice::Index choice;
     const char* name;
-    int group; // 0 "Real", 1 "Impossible", 2 "Otherworld"
-    int id;    // seeds the synthesis
+    group::Index group;
+    int id; // seeds the synthesis
 };
 
 // Every choice but the user entry, in choice order: the rows the library synthesises.
 inline constexpr std::array<CatalogueEntry, numChoices - 1> catalogueEntries{ {
-    { choice::openBack1x12, "1x12 Open Back", 0, 101 },
-    { choice::vintage2x12, "2x12 Vintage", 0, 102 },
-    { choice::modern4x12, "4x12 Modern", 0, 103 },
-    { choice::smallCombo, "Small Combo", 0, 104 },
-    { choice::darkCabinet, "Dark Cabinet", 0, 105 },
-    { choice::brightCabinet, "Bright Cabinet", 0, 106 },
-    { choice::endlessCorridor, "Endless Corridor", 1, 201 },
-    { choice::hollowMetalChamber, "Hollow Metal Chamber", 1, 202 },
-    { choice::giantConcretePipe, "Giant Concrete Pipe", 1, 203 },
-    { choice::undergroundReservoir, "Underground Reservoir", 1, 204 },
-    { choice::fracturedTunnel, "Fractured Tunnel", 1, 205 },
-    { choice::glassCathedral, "Glass Cathedral", 1, 206 },
-    { choice::blackStar, "Black Star", 2, 301 },
-    { choice::eventHorizon, "Event Horizon", 2, 302 },
-    { choice::frozenSignal, "Frozen Signal", 2, 303 },
-    { choice::lunarChamber, "Lunar Chamber", 2, 304 },
-    { choice::distantMachinery, "Distant Machinery", 2, 305 },
-    { choice::noAtmosphere, "No Atmosphere", 2, 306 },
-    { choice::modern4x12Tight, "Modern 4x12 Tight", 0, 401 },
-    { choice::modern4x12Dark, "Modern 4x12 Dark", 0, 402 },
-    { choice::modern4x12Aggressive, "Modern 4x12 Aggressive", 0, 403 },
-    { choice::vintageMetal4x12, "Vintage Metal 4x12", 0, 404 },
-    { choice::focused2x12, "Focused 2x12", 0, 405 },
-    { choice::extendedRange, "Extended Range", 0, 406 },
+    { choice::openBack1x12, "1x12 Open Back", group::real, 101 },
+    { choice::vintage2x12, "2x12 Vintage", group::real, 102 },
+    { choice::modern4x12, "4x12 Modern", group::real, 103 },
+    { choice::smallCombo, "Small Combo", group::real, 104 },
+    { choice::darkCabinet, "Dark Cabinet", group::real, 105 },
+    { choice::brightCabinet, "Bright Cabinet", group::real, 106 },
+    { choice::endlessCorridor, "Endless Corridor", group::impossible, 201 },
+    { choice::hollowMetalChamber, "Hollow Metal Chamber", group::impossible, 202 },
+    { choice::giantConcretePipe, "Giant Concrete Pipe", group::impossible, 203 },
+    { choice::undergroundReservoir, "Underground Reservoir", group::impossible, 204 },
+    { choice::fracturedTunnel, "Fractured Tunnel", group::impossible, 205 },
+    { choice::glassCathedral, "Glass Cathedral", group::impossible, 206 },
+    { choice::blackStar, "Black Star", group::otherworld, 301 },
+    { choice::eventHorizon, "Event Horizon", group::otherworld, 302 },
+    { choice::frozenSignal, "Frozen Signal", group::otherworld, 303 },
+    { choice::lunarChamber, "Lunar Chamber", group::otherworld, 304 },
+    { choice::distantMachinery, "Distant Machinery", group::otherworld, 305 },
+    { choice::noAtmosphere, "No Atmosphere", group::otherworld, 306 },
+    { choice::modern4x12Tight, "Modern 4x12 Tight", group::real, 401 },
+    { choice::modern4x12Dark, "Modern 4x12 Dark", group::real, 402 },
+    { choice::modern4x12Aggressive, "Modern 4x12 Aggressive", group::real, 403 },
+    { choice::vintageMetal4x12, "Vintage Metal 4x12", group::real, 404 },
+    { choice::focused2x12, "Focused 2x12", group::real, 405 },
+    { choice::extendedRange, "Extended Range", group::real, 406 },
 } };
 
 constexpr int catalogueSize = static_cast<int> (catalogueEntries.size());
-constexpr int userGroup = 3;
+constexpr int userGroup = group::user;
 
 const std::array<CatalogueEntry, catalogueSize>& catalogue() noexcept;
 

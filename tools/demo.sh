@@ -4,11 +4,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${CINDRAL_BUILD_DIR:-$root/build}"
-jobs="${JOBS:-$(nproc)}"
 
-bash "$root/tools/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j "$jobs"
+bash "$root/tools/build.sh"
 
 artefacts="$build/TarnlightCindral_artefacts/Release"
 if [ -x "$build/tools/cindral-render" ]; then

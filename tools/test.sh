@@ -5,7 +5,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${CINDRAL_BUILD_DIR:-$root/build}"
 jobs="${JOBS:-$(nproc)}"
 
-bash "$root/tools/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j "$jobs"
+bash "$root/tools/build.sh"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900

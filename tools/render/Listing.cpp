@@ -17,10 +17,9 @@ namespace
     juce::String groupName (int choiceIndex)
     {
         if (!ir::isFactoryChoice (choiceIndex))
-            return "User";
-        static const char* const groups[] = { "Real", "Impossible", "Otherworld" };
+            return ir::group::names[ir::group::user];
         const auto* entry = ir::catalogueEntry (ir::catalogueIndexForChoice (choiceIndex));
-        return entry != nullptr && entry->group >= 0 && entry->group < 3 ? groups[entry->group] : "";
+        return entry != nullptr ? ir::group::names[static_cast<size_t> (entry->group)] : "";
     }
 
     juce::String valueLine (juce::RangedAudioParameter& parameter, float value)
