@@ -108,6 +108,11 @@ TEST_F (IrCard, FamilyPickerAndListSetTheChoice)
     EXPECT_EQ (c.getPicker().selected, 0);
     EXPECT_EQ (c.getList().getNumItems(), 12);
     EXPECT_EQ (c.getList().getSelectedId(), 4);
+    // The classic cabinets, then the metal ones (appended after the user entry) under their own heading.
+    juce::StringArray order;
+    for (juce::PopupMenu::MenuItemIterator item (*c.getList().getRootMenu()); item.next();)
+        order.add (item.getItem().isSectionHeader ? juce::String ("heading") : juce::String (item.getItem().itemID));
+    EXPECT_EQ (order.joinIntoString (" "), "1 2 3 4 5 6 heading 20 21 22 23 24 25");
 
     // The metal section of the Real list sets choices 19..24 and keeps the Real segment.
     c.getList().setSelectedId (22, juce::sendNotificationSync);
