@@ -49,26 +49,54 @@ TEST_F (RenderFixture, RendersOfOneCommandAgreeToTheBitAndPlanNoTransformByTimin
     EXPECT_EQ (cindral::dsp::timedPlanCount(), 0);
 }
 
+juce::AudioBuffer<float> renderOf (CindralProcessor& processor, const juce::AudioBuffer<float>& input)
+{
+    cindral::render::BufferSource source (input, 44100.0);
+    cindral::render::BufferSink sink (2);
+    cindral::render::RenderResult result;
+    juce::String error;
+    EXPECT_TRUE (cindral::render::renderPrepared (processor, source, 37, {}, sink, {}, result, error)) << error;
+    return sink.samples();
+}
+
 // The engine holds both slots' responses before the first block, so nothing
-// switches in while the render runs; a response built after preparing is noticed.
+// switches in while the render runs. A response that arrives after preparing
+// (as when the builder outlasts the wait on a loaded machine) is noticed and
+// installed by preparing again: the render matches one that had it from the start.
 TEST_F (RenderFixture, ARenderStartsOnlyWithEveryResponseInstalled)
 {
-    CindralProcessor processor;
-    set (processor, "irA", "11");
-    set (processor, "irB", "2");
-    set (processor, "irBOn", "on");
+    const auto input = rendertest::testSignal (1, 6000, 44100.0);
+    const auto configure = [] (CindralProcessor& processor, const char* irA)
+    {
+        set (processor, "irA", irA);
+        set (processor, "irB", "2");
+        set (processor, "irBOn", "on");
+    };
     juce::String error;
-    ASSERT_TRUE (cindral::render::prepareForSource (processor, 1, 44100.0, 37, error)) << error;
-    EXPECT_TRUE (processor.responsesInstalled());
-    const auto& cabinet = processor.getEngine().cabinetStage();
-    EXPECT_TRUE (cabinet.slotHasIr (0));
-    EXPECT_TRUE (cabinet.slotHasIr (1));
 
-    set (processor, "irA", "3");
-    ASSERT_TRUE (processor.getLibrary().waitUntilIdle());
-    EXPECT_FALSE (processor.responsesInstalled());
+    CindralProcessor reference;
+    configure (reference, "3");
+    ASSERT_TRUE (cindral::render::prepareForSource (reference, 1, 44100.0, 37, error)) << error;
+    EXPECT_TRUE (reference.responsesInstalled());
+    const auto& cabinet = reference.getEngine().cabinetStage();
+    EXPECT_TRUE (cabinet.slotHasIr (0) && cabinet.slotHasIr (1)) << "both responses play from the first block";
+    const auto expected = renderOf (reference, input);
 
-    ASSERT_TRUE (cindral::render::prepareForSource (processor, 1, 44100.0, 37, error)) << error;
-    EXPECT_TRUE (processor.responsesInstalled());
+    CindralProcessor late;
+    configure (late, "11");
+    ASSERT_TRUE (cindral::render::prepareForSource (late, 1, 44100.0, 37, error)) << error;
+    set (late, "irA", "3");
+    ASSERT_TRUE (late.getLibrary().waitUntilIdle());
+    EXPECT_FALSE (late.responsesInstalled());
+
+    ASSERT_TRUE (cindral::render::prepareForSource (late, 1, 44100.0, 37, error)) << error;
+    EXPECT_TRUE (late.responsesInstalled());
+    const auto rendered = renderOf (late, input);
+    ASSERT_EQ (rendered.getNumSamples(), expected.getNumSamples());
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (std::memcmp (rendered.getReadPointer (ch), expected.getReadPointer (ch),
+                                sizeof (float) * static_cast<size_t> (expected.getNumSamples())),
+                   0)
+            << "channel " << ch;
 }
 } // namespace

@@ -7,6 +7,9 @@ namespace cindral::render
 {
 namespace
 {
+    // Each preparation waits up to 20 s for the impulse-response builder.
+    constexpr int maximumPreparations = 6;
+
     juce::int64 tailSamplesFor (const CindralProcessor& processor, const Tail& tail, double rate)
     {
         const double seconds =
@@ -28,15 +31,18 @@ bool prepareForSource (CindralProcessor& processor, int numChannels, double samp
     }
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
-    // A response the engine takes only with the first blocks would make the
-    // render depend on how fast the builder ran.
-    if (!processor.responsesInstalled())
+    // A response the engine took only with the first blocks would make the
+    // render depend on how fast the builder ran (on a loaded machine it can
+    // outlast one preparation's wait), so prepare again until it is in place.
+    for (int attempt = 0; attempt < maximumPreparations; ++attempt)
     {
-        error = "The impulse responses were not ready in time; the render was not started";
-        return false;
+        processor.prepareToPlay (sampleRate, blockSize);
+        if (processor.responsesInstalled())
+            return true;
     }
-    return true;
+    error = "The impulse responses were not ready after " + juce::String (maximumPreparations * 20) +
+            " s; the render was not started";
+    return false;
 }
 
 bool renderPrepared (CindralProcessor& processor, SampleSource& source, int blockSize, const Tail& tail,
