@@ -115,6 +115,14 @@ PartitionedConvolver::Shape PartitionedConvolver::shapeOf (int sizeClass, bool p
     return s;
 }
 
+int PartitionedConvolver::playedPartitions (const ConvolutionKernel& kernel, int sizeClass) const noexcept
+{
+    for (int c = 0; c < sizeClass; ++c)
+        if (kernel.partitionCount (c) > classes[static_cast<size_t> (c)].capacity)
+            return 0;
+    return std::min (kernel.partitionCount (sizeClass), classes[static_cast<size_t> (sizeClass)].capacity);
+}
+
 void PartitionedConvolver::prepare (int maximumLength)
 {
     math = &spectrum::active();
@@ -226,7 +234,7 @@ void PartitionedConvolver::beginPeriod (int sizeClass, int numInputs, Convolutio
     for (int v = 0; v < numVoices; ++v)
     {
         auto& voice = *voices[v];
-        if (!voice.running() || voice.current->partitionCount (sizeClass) == 0)
+        if (!voice.running() || playedPartitions (*voice.current, sizeClass) == 0)
             continue;
         needed = true;
         auto& level = voice.levels[c];
@@ -307,10 +315,11 @@ void PartitionedConvolver::planPeriod (int sizeClass, int numInputs, Convolution
     for (int v = 0; v < std::min (numVoices, maximumVoices); ++v)
     {
         auto* voice = voices[v];
-        if (!voice->running() || !voice->levels[static_cast<size_t> (sizeClass)].live ||
-            voice->current->partitionCount (sizeClass) == 0)
+        if (!voice->running() || !voice->levels[static_cast<size_t> (sizeClass)].live)
             continue;
-        const int count = std::min (voice->current->partitionCount (sizeClass), state.capacity);
+        const int count = playedPartitions (*voice->current, sizeClass);
+        if (count == 0)
+            continue;
         const int width = productWidth (sizeClass, count), group = productGroup (sizeClass, count);
         for (int channel = 0; channel < voice->outputs; ++channel)
             for (int first = 0; first < p; first += width)
@@ -380,7 +389,7 @@ void PartitionedConvolver::product (int sizeClass, ConvolutionVoice& voice, cons
     const int channel = step.pass;
     const auto& ring = state.rings[state.numInputs == 1 ? 0u : static_cast<size_t> (channel)];
     const int kernelChannel = kernel.numChannels() == 2 ? channel : 0;
-    const int count = std::min ({ kernel.partitionCount (sizeClass), state.capacity, ring.valid });
+    const int count = std::min (playedPartitions (kernel, sizeClass), ring.valid);
     const int from = std::min (step.from, count), to = std::min (step.to, count);
     for (int k = from; k < to; ++k)
     {
@@ -447,7 +456,7 @@ void PartitionedConvolver::runStep (int sizeClass, const Step& step) noexcept
     const int im = imOffset (sizeClass);
     auto* voice = step.voice;
     if (voice != nullptr && (!voice->running() || !voice->levels[static_cast<size_t> (sizeClass)].live ||
-                             voice->current->partitionCount (sizeClass) == 0))
+                             playedPartitions (*voice->current, sizeClass) == 0))
         return; // stopped or restarted since the period began
     const auto shape = shapeOf (sizeClass, voice == nullptr ? state.numInputs == 2 : voice->outputs == 2);
     switch (step.kind)
@@ -546,7 +555,7 @@ void PartitionedConvolver::writeChunk (ConvolutionVoice& voice, int numInputs, i
         for (int c = 0; c < numClasses; ++c)
         {
             const auto& level = voice.levels[static_cast<size_t> (c)];
-            if (!level.live || kernel.partitionCount (c) == 0 || classes[static_cast<size_t> (c)].capacity == 0)
+            if (!level.live || playedPartitions (kernel, c) == 0)
                 continue;
             const auto phase = static_cast<int> (samplesIn & (size (c) - 1));
             addInto (y, level.present[o].data() + phase, length);

@@ -71,7 +71,7 @@ public:
     ~PartitionedConvolver();
 
     // Preparation thread: plans the transforms and reserves the input spectra
-    // for responses of up to maximumLength taps (longer ones are cut there),
+    // for responses of up to maximumLength taps (longer ones lose their tail),
     // with the inner loops of the instruction set in use (SimdDispatch).
     void prepare (int maximumLength);
 
@@ -151,6 +151,11 @@ private:
     };
 
     Shape shapeOf (int sizeClass, bool paired) const noexcept;
+    // Partitions of `kernel` played in a class: all of them while the
+    // reserved spectra hold them; a response longer than the convolver was
+    // prepared for is cut at the first partition that does not fit, so it
+    // loses only its tail, never a stretch in the middle.
+    int playedPartitions (const ConvolutionKernel& kernel, int sizeClass) const noexcept;
     void runTick (int numInputs, ConvolutionVoice* const* voices, int numVoices) noexcept;
     void beginPeriod (int sizeClass, int numInputs, ConvolutionVoice* const* voices, int numVoices) noexcept;
     void planPeriod (int sizeClass, int numInputs, ConvolutionVoice* const* voices, int numVoices) noexcept;

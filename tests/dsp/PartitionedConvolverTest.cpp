@@ -229,3 +229,43 @@ TEST (PartitionLayout, CoversEveryLengthWithClassesThatMeet)
     }
 }
 } // namespace
+
+namespace
+{
+// A response longer than the convolver was prepared for (the host lowered the
+// rate while a long one played, until its rebuild arrives) loses only its
+// tail: the impulse response that plays is a prefix of the kernel's (its
+// head at least), with no stretch missing in the middle.
+TEST (PartitionedConvolver, AResponseLongerThanPreparedLosesOnlyItsTail)
+{
+    for (const int prepared : { 100, 1000, 5000 })
+        for (const int taps : { 12000, 48000 })
+        {
+            const Signal h = noise (taps, 11u, 1.0e12);
+            const auto kernel = ConvolutionKernel::build (responseOf ({ h }), 48000.0);
+            PartitionedConvolver convolver;
+            convolver.prepare (prepared);
+            ConvolutionVoice voice;
+            voice.prepare (128);
+            voice.start (kernel.get());
+            ConvolutionVoice* voices[] = { &voice };
+
+            Signal played;
+            Signal block (128, 0.0f);
+            for (int start = 0; start < taps + 512; start += 128)
+            {
+                block[0] = start == 0 ? 1.0f : 0.0f;
+                const float* in[] = { block.data() };
+                convolver.process (in, 1, 128, voices, 1);
+                played.insert (played.end(), voice.output (0), voice.output (0) + 128);
+            }
+            size_t cut = 0;
+            while (cut < h.size() && std::abs (played[cut] - h[cut]) < 1.0e-5f)
+                ++cut;
+            EXPECT_GE (cut, static_cast<size_t> (cindral::dsp::partitions::headTaps)) << prepared << " " << taps;
+            for (size_t t = cut; t < played.size(); ++t)
+                ASSERT_LT (std::abs (played[t]), 1.0e-5f)
+                    << prepared << " " << taps << " at " << t << ", cut at " << cut;
+        }
+}
+} // namespace
