@@ -52,7 +52,14 @@ CindralProcessor::CindralProcessor()
     midiPoll.startTimer (10);
 }
 
-CindralProcessor::~CindralProcessor() { *alive = false; }
+CindralProcessor::~CindralProcessor()
+{
+    *alive = false;
+    // A file still loading is waited for: the pool's own destructor gives up
+    // after a few seconds and kills its thread.
+    if (userIrLoader != nullptr)
+        userIrLoader->removeAllJobs (true, -1);
+}
 
 void CindralProcessor::reportLatency()
 {

@@ -17,7 +17,9 @@ namespace
     constexpr int idleWaitMs = 20;
     constexpr int waitPollMs = 2;
     constexpr int waitTimeoutMs = 20000;
-    constexpr int stopTimeoutMs = 10000;
+    // Stopping waits for the build in progress, however long a loaded machine
+    // makes it: a thread killed by force may hold the allocator's lock.
+    constexpr int stopTimeoutMs = -1;
 
     int roundedRate (double sampleRate) { return static_cast<int> (std::lround (sampleRate)); }
 } // namespace

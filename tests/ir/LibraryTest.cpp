@@ -384,4 +384,27 @@ TEST (FactoryCache, LibrariesAtOneRateShareAKernelThatLivesWhileAnyoneHoldsIt)
     kept.reset();
     EXPECT_TRUE (shared.expired());
 }
+// Destroying the library while a build runs long (a loaded machine) waits
+// for it instead of killing the builder, which could hold the allocator's lock.
+TEST (IrLibrary, StoppingWaitsForABuildThatRunsLong)
+{
+    IrHandoff a, b;
+    std::atomic<bool> started{ false }, finished{ false };
+    {
+        IrLibrary library (a, b,
+                           [&] (int)
+                           {
+                               if (!started.exchange (true))
+                               {
+                                   std::this_thread::sleep_for (std::chrono::milliseconds (10500));
+                                   finished = true;
+                               }
+                               return IrLibrary::Request{ 0, 1.0f, 0 };
+                           });
+        library.setSampleRate (48000.0);
+        while (!started)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    EXPECT_TRUE (finished.load());
+}
 } // namespace
