@@ -11,11 +11,13 @@
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='cindral::Engine::process(*'
 //            cindral_bench_engine --row 2 --factor 1 --seconds 2
 
+#include "content/Choices.h"
 #include "dsp/AmpModel.h"
 #include "dsp/CabinetStage.h"
 #include "dsp/DrivePedal.h"
 #include "dsp/DspMath.h"
 #include "dsp/Engine.h"
+#include "dsp/EngineTiming.h"
 #include "dsp/PartitionedConvolver.h"
 #include "dsp/SimdDispatch.h"
 
@@ -222,6 +224,38 @@ Timing convolverTiming (const Options& options, double seconds, int inputs)
                     });
 }
 
+// The drive pedal alone in one mode at the section rate of oversampling
+// `factor` (0, 1, 2: 1x, 2x, 4x), in the engine's chunks, fully blended in;
+// the input channels (one or two) are the host block's, each sample held
+// for the factor's length.
+Timing driveTiming (const Options& options, int mode, int factor)
+{
+    const int up = 1 << factor;
+    const int chunk = cindral::dsp::chunkLength * up;
+    auto pedal = std::make_unique<cindral::dsp::DrivePedal>();
+    pedal->prepare (rate * up);
+    cindral::dsp::DrivePedal::Parameters p;
+    p.mode = mode;
+    std::vector<float> blend (static_cast<size_t> (chunk), 1.0f);
+    std::vector<float> held[2];
+    for (auto& h : held)
+        h.resize (static_cast<size_t> (blockSize * up));
+    const int channels = options.monoInput ? 1 : 2;
+    return measure (options,
+                    [&] (juce::AudioBuffer<float>& buffer)
+                    {
+                        for (int c = 0; c < channels; ++c)
+                            for (int i = 0; i < blockSize * up; ++i)
+                                held[c][static_cast<size_t> (i)] = buffer.getSample (c, i / up);
+                        for (int start = 0; start < blockSize * up; start += chunk)
+                        {
+                            float* data[] = { held[0].data() + start, held[1].data() + start };
+                            pedal->update (p, chunk);
+                            pedal->processBlock (data, channels, chunk, blend.data());
+                        }
+                    });
+}
+
 Options parse (int argc, char** argv)
 {
     Options options;
@@ -309,12 +343,11 @@ int main (int argc, char** argv)
          });
 
     // The host-rate stages after the oversampled section do not depend on the factor.
-    if (options.factor >= 0 && options.factor != 1)
-        return 0;
+    const bool hostRate = options.factor < 0 || options.factor == 1;
     bool headed = false;
     const auto single = [&] (const char* name, const std::function<Timing()>& timing)
     {
-        if (++rowNumber != options.row && options.row != 0)
+        if ((++rowNumber != options.row && options.row != 0) || !hostRate)
             return;
         if (!headed)
             std::printf ("\nConvolution at the host rate\n");
@@ -333,5 +366,15 @@ int main (int argc, char** argv)
             [&] { return cabinetTiming (options, allStagesOn (1), cabinetSeconds, cabinetSeconds); });
     single ("cabinet stage, two long responses, morph 0.5",
             [&] { return cabinetTiming (options, allStagesOn (1), longSeconds, longSeconds); });
+
+    // The drive pedal's modes on their own, numbered after the rows above.
+    if (options.row == 0 || (options.row > rowNumber && options.row <= rowNumber + cindral::dsp::DrivePedal::numModes))
+        std::printf ("\nThe drive pedal alone at the section rate (each host sample held for the factor)\n");
+    for (int mode = 0; mode < cindral::dsp::DrivePedal::numModes; ++mode)
+    {
+        char name[64];
+        std::snprintf (name, sizeof (name), "drive %s", cindral::drive::modes.name (mode));
+        row (name, [&] (int f) { return driveTiming (options, mode, f); });
+    }
     return 0;
 }
