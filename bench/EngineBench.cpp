@@ -23,6 +23,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -245,8 +246,12 @@ Timing driveTiming (const Options& options, int mode, int factor)
                     [&] (juce::AudioBuffer<float>& buffer)
                     {
                         for (int c = 0; c < channels; ++c)
-                            for (int i = 0; i < blockSize * up; ++i)
-                                held[c][static_cast<size_t> (i)] = buffer.getSample (c, i / up);
+                        {
+                            const float* in = buffer.getReadPointer (c);
+                            float* out = held[c].data();
+                            for (int i = 0; i < blockSize; ++i)
+                                std::fill_n (out + i * up, up, in[i]);
+                        }
                         for (int start = 0; start < blockSize * up; start += chunk)
                         {
                             float* data[] = { held[0].data() + start, held[1].data() + start };
