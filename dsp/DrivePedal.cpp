@@ -382,9 +382,8 @@ void DrivePedal::advance() noexcept
 
 void DrivePedal::processBlock (float* const* data, int channels, int n, const float* blend) noexcept
 {
-    const int current = variants.current;
     // A mode fade runs through the per-sample path; it lasts 20 ms.
-    if (n > maxBlock || variants.fading() || !(current == tube || current == crunch))
+    if (n > maxBlock || variants.fading())
     {
         blendPerSample (*this, data, channels, n, blend);
         return;
@@ -398,11 +397,83 @@ void DrivePedal::processBlock (float* const* data, int channels, int n, const fl
         blockLevel[k] = level;
         advance();
     }
-    const bool stereo = channels == 2;
-    if (current == tube)
-        stereo ? runTube<2> (data, n, blend) : runTube<1> (data, n, blend);
+    if (channels == 2)
+        runMode<2> (variants.current, data, n, blend);
     else
-        stereo ? runCrunch<2> (data, n, blend) : runCrunch<1> (data, n, blend);
+        runMode<1> (variants.current, data, n, blend);
+}
+
+template <int N>
+void DrivePedal::runMode (int mode, float* const* data, int n, const float* blend) noexcept
+{
+    switch (mode)
+    {
+        case clean:
+            runClean<N> (data, n, blend);
+            break;
+        case tube:
+            runTube<N> (data, n, blend);
+            break;
+        case crunch:
+            runCrunch<N> (data, n, blend);
+            break;
+        case fuzz:
+            runFuzz<N> (data, n, blend);
+            break;
+        case broken:
+            runBroken<N> (data, n, blend);
+            break;
+        case abyss:
+        default:
+            // The feedback ring is read feedbackDistance samples back: pieces
+            // no longer than that read only what earlier pieces wrote.
+            for (int first = 0; first < n; first += feedbackDistance)
+                runAbyss<N> (data, first, std::min (feedbackDistance, n - first), blend);
+            break;
+    }
+}
+
+// "Clean" as in core(): the input filter up to the soft clipper's shoulder
+// argument, its tanh over the block, then the clipper, the DC blocker and the
+// post filters (one skewed chain), level, mix, trim and the stage blend.
+template <int N>
+void DrivePedal::runClean (float* const* data, int n, const float* blend) noexcept
+{
+    using namespace lanes;
+    using T = typename Lanes<N>::T;
+    auto& s = states[clean];
+    const float gain = records[clean].preGain;
+    const float texture = params.texture;
+    const float knee = 0.8f - params.bias * 0.35f;
+    const float width = 1.0f - knee;
+    auto inputFilter = BiquadLanes<N>::load (slotOf (s, input));
+    auto postAFilter = BiquadLanes<N>::load (slotOf (s, postA));
+    auto postBFilter = BiquadLanes<N>::load (slotOf (s, postB));
+    auto dc = DcLanes<N>::load (dcOf (s));
+    float* driven = shaperInput.data();
+    float* shoulder = shaperInput.data() + N * n;
+    for (int i = 0; i < n; ++i)
+    {
+        const T v = inputFilter.process (read<N> (data, i)) * gain;
+        put<N> (driven, i, v);
+        put<N> (shoulder, i, (magnitude (v) - knee) / width);
+    }
+    fastmath::tanh (shoulder, shoulder, N * n);
+    chain<N> (
+        n,
+        [&] (int i)
+        {
+            const T v = get<N> (driven, i);
+            const T bent = knee + width * get<N> (shoulder, i);
+            const T clipped = select (magnitude (v) <= T{} + knee, v, select (v < T{}, -bent, bent));
+            return dc.process (clipped + texture * 0.12f * clipped * clipped) / gain;
+        },
+        [this, data, blend] (int i, T y) { finish<N> (data, i, y, blend); }, postAFilter, postBFilter);
+
+    inputFilter.store (slotOf (s, input));
+    postAFilter.store (slotOf (s, postA));
+    postBFilter.store (slotOf (s, postB));
+    dc.store (dcOf (s));
 }
 
 // "Tube" as in core(), in three passes: the filters and the envelope up to
@@ -496,6 +567,223 @@ void DrivePedal::runCrunch (float* const* data, int n, const float* blend) noexc
     postAFilter.store (slotOf (s, postA));
     postBFilter.store (slotOf (s, postB));
     postCFilter.store (slotOf (s, postC));
+    dc.store (dcOf (s));
+}
+
+// "Fuzz" as in core(): the input filter up to the first tanh, the tanh, the
+// saturator and the second tanh over the block, then the DC blocker and the
+// post filters, level, mix, trim and the stage blend.
+template <int N>
+void DrivePedal::runFuzz (float* const* data, int n, const float* blend) noexcept
+{
+    using namespace lanes;
+    using T = typename Lanes<N>::T;
+    auto& s = states[fuzz];
+    const float gain = records[fuzz].preGain;
+    const float texture = params.texture;
+    const float tone = params.tone;
+    const float b = params.bias * 0.8f;
+    const float negativeScale = 1.0f - params.bias * 0.6f;
+    const float offset = std::tanh (b);
+    auto inputFilter = BiquadLanes<N>::load (slotOf (s, input));
+    auto postAFilter = BiquadLanes<N>::load (slotOf (s, postA));
+    auto postBFilter = BiquadLanes<N>::load (slotOf (s, postB));
+    auto postCFilter = BiquadLanes<N>::load (slotOf (s, postC));
+    auto dc = DcLanes<N>::load (dcOf (s));
+    const int count = N * n;
+    float* saturated = shaperInput.data();
+    float* folded = shaperInput.data() + count;
+    for (int i = 0; i < n; ++i)
+    {
+        const T v = inputFilter.process (read<N> (data, i)) * gain + b;
+        put<N> (saturated, i, select (v < T{}, v * negativeScale, v));
+    }
+    fastmath::tanh (saturated, saturated, count);
+    for (int j = 0; j < count; ++j)
+    {
+        const float t = saturated[j] - offset;
+        saturated[j] = 2.5f * t;
+        folded[j] = 1.5f * t;
+    }
+    fastmath::rootSaturate (saturated, saturated, count, 4.0f);
+    fastmath::tanh (folded, folded, count);
+    for (int j = 0; j < count; ++j)
+        saturated[j] = saturated[j] * (1.0f - texture * 0.5f) + std::fabs (folded[j]) * texture * 0.9f;
+    chain<N> (
+        n, [&] (int i) { return dc.process (get<N> (saturated, i)); },
+        [&] (int i, T z) {
+            finish<N> (data, i, (1.0f - tone) * postBFilter.process (z) + postCFilter.process (z) * tone * 1.2f, blend);
+        },
+        postAFilter);
+
+    inputFilter.store (slotOf (s, input));
+    postAFilter.store (slotOf (s, postA));
+    postBFilter.store (slotOf (s, postB));
+    postCFilter.store (slotOf (s, postC));
+    dc.store (dcOf (s));
+}
+
+// "Broken" as in core(): the input filter, the wandering operating point and
+// the envelope up to the dead zone and the two tanh arguments, both tanh over
+// the block, then the DC blocker and the post filters (one skewed chain),
+// level, mix, trim and the stage blend. The logistic map steps per channel,
+// since a channel that sat out mono blocks keeps its own count.
+template <int N>
+void DrivePedal::runBroken (float* const* data, int n, const float* blend) noexcept
+{
+    using namespace lanes;
+    using T = typename Lanes<N>::T;
+    auto& s = states[broken];
+    const float gain = records[broken].preGain;
+    const float texture = params.texture;
+    const float operatingPoint = params.bias * 0.5f;
+    auto inputFilter = BiquadLanes<N>::load (slotOf (s, input));
+    auto postAFilter = BiquadLanes<N>::load (slotOf (s, postA));
+    auto postBFilter = BiquadLanes<N>::load (slotOf (s, postB));
+    const auto envelopeOf = [&s] (int c) -> EnvelopeFollower& { return s[static_cast<size_t> (c)].envelope; };
+    auto envelope = EnvelopeLanes<N>::load (envelopeOf);
+    auto dc = DcLanes<N>::load (dcOf (s));
+    T logistic = Lanes<N>::gather ([&s] (int c) { return s[static_cast<size_t> (c)].logistic; });
+    T wandering = Lanes<N>::gather ([&s] (int c) { return s[static_cast<size_t> (c)].smoothedLogistic; });
+    const int count = N * n;
+    // The shaped argument and the operating point's image, then the scale each is taken back by.
+    float* shaped = shaperInput.data();
+    float* image = shaped + count;
+    float* shapedScale = image + count;
+    float* imageScale = shapedScale + count;
+    const auto deadZoned = [] (T v, T deadZone)
+    {
+        const T above = v - deadZone, below = v + deadZone;
+        return select (v > T{}, select (above < T{}, T{}, above), select (T{} < below, T{}, below));
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        for (int c = 0; c < N; ++c)
+        {
+            int& counter = s[static_cast<size_t> (c)].logisticCounter;
+            if (--counter <= 0)
+            {
+                counter = logisticPeriod;
+                const float l = laneOf (logistic, c);
+                setLane (logistic, c, std::clamp (3.91f * l * (1.0f - l), 0.001f, 0.999f));
+            }
+        }
+        wandering += (logistic - wandering) * logisticSmoothing;
+        const T q = wandering;
+        const T g = (1.0f - texture * 0.3f * q) * inputFilter.process (read<N> (data, i)) * gain;
+        const T e = atMost (envelope.process (g), 1.5f);
+        const T deadZone = (q * 0.2f + 0.04f) * texture;
+        const T k = 1.0f - texture * 0.35f * q;
+        const T v = deadZoned (texture * 0.5f * e + operatingPoint + g, deadZone);
+        const T o = deadZoned (T{} + operatingPoint, deadZone);
+        const T narrow = T{} + 0.55f;
+        put<N> (shaped, i, select (v >= T{}, v / k, v / narrow));
+        put<N> (image, i, select (o >= T{}, o / k, o / narrow));
+        put<N> (shapedScale, i, select (v >= T{}, k, narrow));
+        put<N> (imageScale, i, select (o >= T{}, k, narrow));
+    }
+    fastmath::tanh (shaped, shaped, 2 * count);
+    chain<N> (
+        n,
+        [&] (int i) {
+            return dc.process (get<N> (shaped, i) * get<N> (shapedScale, i) -
+                               get<N> (image, i) * get<N> (imageScale, i));
+        },
+        [this, data, blend] (int i, T y) { finish<N> (data, i, y, blend); }, postAFilter, postBFilter);
+
+    Lanes<N>::scatter (logistic, [&s] (int c, float v) { s[static_cast<size_t> (c)].logistic = v; });
+    Lanes<N>::scatter (wandering, [&s] (int c, float v) { s[static_cast<size_t> (c)].smoothedLogistic = v; });
+    inputFilter.store (slotOf (s, input));
+    postAFilter.store (slotOf (s, postA));
+    postBFilter.store (slotOf (s, postB));
+    envelope.store (envelopeOf);
+    dc.store (dcOf (s));
+}
+
+// "Abyss" as in core() over one piece: the input filter, the band split and
+// the feedback ring's reads and smoother up to the three tanh and the sine
+// arguments, those over the piece, then the sum, the ring's writes, the DC
+// blocker and the post filter, level, mix, trim and the stage blend.
+template <int N>
+void DrivePedal::runAbyss (float* const* data, int first, int n, const float* blend) noexcept
+{
+    using namespace lanes;
+    using T = typename Lanes<N>::T;
+    auto& s = states[abyss];
+    const float gain = records[abyss].preGain;
+    const float texture = params.texture;
+    const float b = params.bias * 1.2f;
+    const float sineOffset = std::sin (b);
+    const float lowGain = std::sqrt (gain) * 1.5f;
+    const float highWeight = params.tone * 0.8f + 0.2f;
+    const float midGain = texture * 3.0f + 1.0f;
+    const float echo = texture * 0.4f + 0.35f;
+    auto inputFilter = BiquadLanes<N>::load (slotOf (s, input));
+    auto postAFilter = BiquadLanes<N>::load (slotOf (s, postA));
+    auto dc = DcLanes<N>::load (dcOf (s));
+    const auto valueOf = [&s] (OnePole ChannelState::*pole)
+    { return Lanes<N>::gather ([&s, pole] (int c) { return (s[static_cast<size_t> (c)].*pole).value; }); };
+    T low = valueOf (&ChannelState::low), mid = valueOf (&ChannelState::mid);
+    T smoother = valueOf (&ChannelState::feedbackSmoother);
+    const float lowAmount = s[0].low.amount, midAmount = s[0].mid.amount;
+    const float smootherAmount = s[0].feedbackSmoother.amount;
+    const int count = N * n;
+    // Three tanh arguments side by side, then the sine's, then the ring's reads.
+    float* highs = shaperInput.data();
+    float* lows = highs + count;
+    float* echoes = lows + count;
+    float* sines = echoes + count;
+    float* reads = sines + count;
+    const auto readAt = [this, &s] (int c, int i)
+    {
+        const auto& state = s[static_cast<size_t> (c)];
+        int index = state.writeIndex + i - feedbackDistance;
+        index += index < 0 ? ringLength : 0;
+        index -= index >= ringLength ? ringLength : 0;
+        return state.ring[static_cast<size_t> (index)];
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        const T u = inputFilter.process (read<N> (data, first + i));
+        low += (u - low) * lowAmount;
+        const T highPassed = u - low;
+        mid += (highPassed - mid) * midAmount;
+        const T high = highPassed - mid;
+        const T feedback = Lanes<N>::gather ([&readAt, i] (int c) { return readAt (c, i); });
+        smoother += (feedback - smoother) * smootherAmount;
+        put<N> (highs, i, magnitude (2.0f * gain * high));
+        put<N> (lows, i, lowGain * low);
+        put<N> (echoes, i, smoother);
+        put<N> (sines, i, mid * gain * midGain + b);
+        put<N> (reads, i, feedback);
+    }
+    fastmath::tanh (highs, highs, 3 * count);
+    fastmath::sin (sines, sines, count);
+    chain<N> (
+        n,
+        [&] (int i)
+        {
+            const T y = get<N> (highs, i) * 0.7f * highWeight + get<N> (lows, i) * 0.6f +
+                        (get<N> (sines, i) - sineOffset) * 0.8f;
+            const T written = get<N> (echoes, i) * echo + y;
+            for (int c = 0; c < N; ++c)
+            {
+                auto& state = s[static_cast<size_t> (c)];
+                state.ring[static_cast<size_t> (state.writeIndex)] = laneOf (written, c);
+                if (++state.writeIndex >= ringLength)
+                    state.writeIndex = 0;
+            }
+            return dc.process (y * 0.7f + get<N> (reads, i) * 0.5f);
+        },
+        [&] (int i, T y) { finish<N> (data, first + i, y, blend); }, postAFilter);
+
+    const auto storeValue = [&s] (OnePole ChannelState::*pole, T v)
+    { Lanes<N>::scatter (v, [&s, pole] (int c, float x) { (s[static_cast<size_t> (c)].*pole).value = x; }); };
+    storeValue (&ChannelState::low, low);
+    storeValue (&ChannelState::mid, mid);
+    storeValue (&ChannelState::feedbackSmoother, smoother);
+    inputFilter.store (slotOf (s, input));
+    postAFilter.store (slotOf (s, postA));
     dc.store (dcOf (s));
 }
 

@@ -73,7 +73,8 @@ public:
     // Audio thread: n samples of `channels` channels in place, each sample x
     // becoming x + (process (c, x) - x) * blend[i], with advance() after each
     // sample: the same arithmetic as that per-sample loop, run stage-wise over
-    // the block so that the shaping functions work on whole arrays.
+    // the block so that the shaping functions work on whole arrays, and both
+    // channels of a stereo block in one pass.
     void processBlock (float* const* data, int channels, int n, const float* blend) noexcept;
 
     int currentMode() const noexcept { return variants.current; }
@@ -135,11 +136,22 @@ private:
     float abyssCore (ChannelState& s, float u, float gain) const noexcept;
     float wander (ChannelState& s) const noexcept;
     float feedbackRing (ChannelState& s, float y) const noexcept;
-    // The array paths of "Tube" and "Crunch" over N = 1 or 2 channels in one pass.
+    // The array paths of the modes over N = 1 or 2 channels in one pass.
+    template <int N>
+    void runMode (int mode, float* const* data, int n, const float* blend) noexcept;
+    template <int N>
+    void runClean (float* const* data, int n, const float* blend) noexcept;
     template <int N>
     void runTube (float* const* data, int n, const float* blend) noexcept;
     template <int N>
     void runCrunch (float* const* data, int n, const float* blend) noexcept;
+    template <int N>
+    void runFuzz (float* const* data, int n, const float* blend) noexcept;
+    template <int N>
+    void runBroken (float* const* data, int n, const float* blend) noexcept;
+    // Abyss over samples first .. first + n - 1 of the block, n at most the feedback distance.
+    template <int N>
+    void runAbyss (float* const* data, int first, int n, const float* blend) noexcept;
     // Level, mix, trim and the stage blend for sample i of the mode's output y.
     template <int N, typename T>
     void finish (float* const* data, int i, T y, const float* blend) const noexcept;
@@ -161,10 +173,10 @@ private:
     float trim = 1.0f, trimStep = 0.0f;
     float level = 1.0f, levelStep = 0.0f;
 
-    // Per-sample values of the block being processed, and a scratch array
-    // for two arguments of two channels.
+    // Per-sample values of the block being processed, and scratch arrays for
+    // the shapers' arguments: up to five per sample of two channels.
     std::array<float, maxBlock> blockMix{}, blockTrim{}, blockLevel{};
-    std::array<float, 4 * maxBlock> shaperInput{};
+    std::array<float, 10 * maxBlock> shaperInput{};
 
     float logisticSmoothing = 0.0f;
     int logisticPeriod = 1;

@@ -3,6 +3,8 @@
 #include "dsp/FastMathKernels.h"
 #include "dsp/SimdDispatch.h"
 
+#include <cmath>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -50,4 +52,24 @@ void tanh (const float* in, float* out, int n) noexcept { table().tanh (in, out,
 void asymmetricExp (const float* in, float* out, int n) noexcept { table().asymmetricExp (in, out, n); }
 void rootSaturate25 (const float* in, float* out, int n) noexcept { table().rootSaturate25 (in, out, n); }
 void rootSaturate (const float* in, float* out, int n, float p) noexcept { table().rootSaturate (in, out, n, p); }
+
+void sin (const float* in, float* out, int n) noexcept
+{
+    constexpr float reducible = 8192.0f;
+    bool ordinary = true;
+    for (int i = 0; i < n; ++i)
+        ordinary &= std::fabs (in[i]) <= reducible;
+    if (ordinary)
+    {
+        table().sinReduced (in, out, n);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        if (std::fabs (in[i]) <= reducible)
+            table().sinReduced (in + i, out + i, 1);
+        else
+            out[i] = std::sin (in[i]);
+    }
+}
 } // namespace cindral::dsp::fastmath

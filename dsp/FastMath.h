@@ -29,4 +29,9 @@ void rootSaturate25 (const float* in, float* out, int n) noexcept;
 // with 1/p in float and the same +-1 far above unity; 2.5, 3 and 4 take
 // products and square roots in place of a logarithm.
 void rootSaturate (const float* in, float* out, int n, float p) noexcept;
+
+// sin x within 1.5e-7 absolute for |x| <= 8192 (full scale is 1, so not
+// relative near the zeros away from the origin); larger and non-finite x
+// take the float library's sin.
+void sin (const float* in, float* out, int n) noexcept;
 } // namespace cindral::dsp::fastmath

@@ -15,6 +15,10 @@
 //   2^k (e^r - 1) + (2^k - 1), which keeps full relative precision near 0;
 //   ln x: x = 2^e f, f in [sqrt 1/2, sqrt 2), ln f = 2 atanh ((f-1)/(f+1)) by
 //   its series to u^9 (truncation below 1e-9 absolute).
+//   sin x for |x| <= 8192: x = k pi/2 + r (Cody-Waite in three parts, the
+//   first two short enough that k times them is exact, |r| <= pi/4), then
+//   sin r or cos r by their Taylor series to r^11 and r^10 (truncation below
+//   2e-10) as k mod 4 says; the error is absolute, below 1.5e-7.
 // The saturator v / (1 + |v|^p)^(1/p) is evaluated as
 // (|v| < 1 ? v : sign v) * (1 + t)^(-1/p) with t = min (|v|^p, |v|^-p) <= 1,
 // so that the root's argument never exceeds 2 and its rounding cannot grow
@@ -29,6 +33,7 @@ struct Table
     void (*asymmetricExp) (const float*, float*, int) noexcept;
     void (*rootSaturate25) (const float*, float*, int) noexcept;
     void (*rootSaturate) (const float*, float*, int, float) noexcept;
+    void (*sinReduced) (const float*, float*, int) noexcept;
 };
 
 // FastMathAvx2.cpp: the AVX2 and FMA build. Only for a processor that has them.
@@ -198,6 +203,34 @@ namespace
             return saturate (v, m, inverseRoot (t, inverseP));
         }
 
+        // sin x for |x| <= 8192 (see the note at the top); other x give no meaningful value.
+        static F sinReduced (F x) noexcept
+        {
+            const F shifter = splat (12582912.0f);
+            const F shifted = madd (x, splat (0.636619772f), shifter);
+            const F whole = shifted - shifter;
+            const U quadrant = bitsOf (shifted) - bitsOf (shifter);
+            F r = madd (whole, splat (-1.5703125f), x);
+            r = madd (whole, splat (-4.837512969970703e-4f), r);
+            r = madd (whole, splat (-7.549790126404332e-8f), r);
+            const F r2 = r * r;
+            F s = splat (-1.0f / 39916800.0f);
+            s = madd (s, r2, splat (1.0f / 362880.0f));
+            s = madd (s, r2, splat (-1.0f / 5040.0f));
+            s = madd (s, r2, splat (1.0f / 120.0f));
+            s = madd (s, r2, splat (-1.0f / 6.0f));
+            s = madd (s * r2, r, r);
+            F c = splat (-1.0f / 3628800.0f);
+            c = madd (c, r2, splat (1.0f / 40320.0f));
+            c = madd (c, r2, splat (-1.0f / 720.0f));
+            c = madd (c, r2, splat (1.0f / 24.0f));
+            c = madd (c, r2, splat (-0.5f));
+            c = madd (c, r2, splat (1.0f));
+            const I odd = (quadrant & 1u) != 0u;
+            const F y = odd ? c : s;
+            return fromBits (bitsOf (y) ^ ((quadrant & 2u) << 30));
+        }
+
         static F load (const float* p) noexcept
         {
             F v;
@@ -247,6 +280,7 @@ namespace
                     K::forEach (in, out, n,
                                 [p, inverse] (typename K::F v) { return K::rootSaturateAny (v, p, inverse); });
             },
+            [] (const float* in, float* out, int n) noexcept { K::forEach (in, out, n, K::sinReduced); },
         };
     }
 } // namespace

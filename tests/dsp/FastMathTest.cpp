@@ -194,6 +194,40 @@ TEST_P (FastMath, NonFiniteInputsGiveTheLibraryAnswers)
     EXPECT_TRUE (std::signbit (q[4]));
 }
 
+// Full scale is 1, so the bound is absolute over the reduced range (relative
+// near 0, where no reduction happens); beyond it, and for non-finite input,
+// the answer is the float library's own. The inputs mix both kinds in one
+// array, in place.
+TEST_P (FastMath, SinIsWithinItsAbsoluteBoundAndTheLibraryBeyond)
+{
+    auto x = domain (-8192.0f, 8192.0f);
+    const auto reduced = x.size();
+    const auto small = domain (-0.78f, 0.78f);
+    x.insert (x.end(), small.begin(), small.end());
+    const auto smallEnd = x.size();
+    for (float v = 8192.5f; v < 1.0e30f; v *= 1.9f)
+        for (float s : { v, -v })
+            x.push_back (s);
+    x.insert (x.end(), { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() });
+    auto y = x;
+    fastmath::sin (y.data(), y.data(), static_cast<int> (y.size()));
+    double worstAbsolute = 0.0, worstSmall = 0.0;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double exact = std::sin (double (x[i]));
+        if (i < reduced)
+            worstAbsolute = std::max (worstAbsolute, std::fabs (double (y[i]) - exact));
+        else if (i < smallEnd && exact != 0.0)
+            worstSmall = std::max (worstSmall, std::fabs (double (y[i]) - exact) / std::fabs (exact));
+        else if (i >= smallEnd)
+        {
+            EXPECT_TRUE (y[i] == std::sin (x[i]) || (std::isnan (y[i]) && std::isnan (std::sin (x[i])))) << x[i];
+        }
+    }
+    EXPECT_LT (worstAbsolute, 1.5e-7);
+    EXPECT_LT (worstSmall, bound);
+}
+
 TEST_P (FastMath, InPlaceAndEveryRemainderLength)
 {
     for (int n = 1; n <= 9; ++n)

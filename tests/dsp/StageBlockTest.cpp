@@ -156,6 +156,17 @@ TEST (StageBlock, CrunchDriveMatchesThePerSampleLoop)
         300, [] (int b) { return driveSweep (DrivePedal::crunch, b, static_cast<float> (b % 75) / 74.0f, 0.9f); }));
 }
 
+TEST (StageBlock, CleanFuzzBrokenAndAbyssDrivesMatchThePerSampleLoop)
+{
+    // Texture from soft to hard; the bias steps late, across Fuzz's and
+    // Broken's operating points.
+    for (int mode : { DrivePedal::clean, DrivePedal::fuzz, DrivePedal::broken, DrivePedal::abyss })
+        expectWithinRoundingOfTheLoop (
+            compare<DrivePedal> (300, [mode] (int b)
+                                 { return driveSweep (mode, b, static_cast<float> (b % 75) / 74.0f, 0.8f); }),
+            "mode " + std::to_string (mode) + ": ");
+}
+
 TEST (StageBlock, GlassIronAndTitanAmpsMatchThePerSampleLoop)
 {
     for (int model : { AmpModel::glass, AmpModel::iron, AmpModel::titan })
@@ -211,9 +222,10 @@ TEST (StageBlock, BoostMatchesThePerSampleLoop)
     expectWithinRoundingOfTheLoop (result);
 }
 
-// Other modes and models, and every fade between them, run the per-sample
-// code inside the block: the same bits. Changes into the array-path modes and
-// models and out again pass through the fades into and out of that path.
+// Every fade between modes and models, and the other models, run the
+// per-sample code inside the block: the same bits. Changes into the
+// array-path modes and models and out again pass through the fades into and
+// out of that path.
 TEST (StageBlock, EveryOtherModeAndEveryFadeIsBitIdentical)
 {
     const auto drive = compare<DrivePedal> (240,
@@ -236,14 +248,6 @@ TEST (StageBlock, EveryOtherModeAndEveryFadeIsBitIdentical)
     EXPECT_TRUE (withinRounding (drive)) << drive.worstDifference << " against " << drive.nudgedDifference;
     EXPECT_TRUE (withinRounding (amp)) << amp.worstDifference << " against " << amp.nudgedDifference;
 
-    const auto others = compare<DrivePedal> (60,
-                                             [] (int)
-                                             {
-                                                 DrivePedal::Parameters p;
-                                                 p.mode = DrivePedal::abyss;
-                                                 return p;
-                                             });
-    EXPECT_TRUE (others.identical);
     const auto otherModels = compare<AmpModel> (60,
                                                 [] (int)
                                                 {

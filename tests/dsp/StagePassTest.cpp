@@ -125,16 +125,17 @@ bool sameBits (const std::vector<float>& a, const std::vector<float>& b, size_t 
     return a.size() >= count && b.size() >= count && std::memcmp (a.data(), b.data(), count * sizeof (float)) == 0;
 }
 
-// Every array-path mode and model, with a change into a per-sample variant and back.
+// Every drive mode and array-path amp model, with a change into another variant and back.
 template <typename Check>
 void forEachSubject (Check&& check)
 {
-    for (int mode : { DrivePedal::tube, DrivePedal::crunch })
+    for (int mode = 0; mode < DrivePedal::numModes; ++mode)
     {
         DrivePedal a, b;
         a.prepare (rate);
         b.prepare (rate);
-        check (drive (a, mode, DrivePedal::fuzz), drive (b, mode, DrivePedal::fuzz), mode);
+        const int other = (mode + 3) % DrivePedal::numModes;
+        check (drive (a, mode, other), drive (b, mode, other), mode);
     }
     for (int model : { AmpModel::glass, AmpModel::iron, AmpModel::titan })
     {
