@@ -23,11 +23,17 @@ void DelayRing::reset() noexcept
 
 void DelayRing::delay (const float* input, float* output, int n, int delayLength) noexcept
 {
-    for (int i = 0; i < n; ++i)
-    {
-        write (i, input[i]);
-        output[i] = read (i, delayLength);
-    }
+    if (n <= 0)
+        return;
+    // The whole chunk goes in before any of it is read back: the ring holds a
+    // delay and a chunk, so no cell read is one this chunk overwrote, and
+    // output may be input. Each copy wraps round the end of the ring at most once.
+    const int in = writePosition, out = (writePosition - delayLength) & mask;
+    const int inFirst = std::min (n, size() - in), outFirst = std::min (n, size() - out);
+    std::copy_n (input, inFirst, cells.data() + in);
+    std::copy_n (input + inFirst, n - inFirst, cells.data());
+    std::copy_n (cells.data() + out, outFirst, output);
+    std::copy_n (cells.data(), n - outFirst, output + outFirst);
     advance (n);
 }
 } // namespace cindral::dsp

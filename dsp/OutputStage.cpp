@@ -1,9 +1,12 @@
 #include "dsp/OutputStage.h"
 
 #include "dsp/Smoothers.h"
+#include "dsp/StageLanes.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace cindral::dsp
 {
@@ -31,10 +34,74 @@ void OutputStage::takeDry (const float* left, const float* right, int n, int del
     dryRings[1].delay (right, dry[1].data(), n, delayLength);
 }
 
+namespace
+{
+    // One sample (or four side by side) of a settled output stage: the ramping
+    // loop's arithmetic with its gain and bypass amounts held.
+    template <typename T, typename Flags>
+    inline T settledSample (T processed, T dry, float gain, float bypass, T& peak, Flags& bad) noexcept
+    {
+        using lanes::magnitude, lanes::select;
+        const T x = processed * gain;
+        const auto finite = magnitude (x) <= FLT_MAX;
+        const T limited = select (finite,
+                                  select (x < -OutputStage::limit, T{} - OutputStage::limit,
+                                          select (x > OutputStage::limit, T{} + OutputStage::limit, x)),
+                                  T{});
+        const T y = bypass * dry + (1.0f - bypass) * limited;
+        const T level = magnitude (y);
+        bad = bad | !finite | !(level <= FLT_MAX);
+        peak = select (level > peak, level, peak);
+        return y;
+    }
+} // namespace
+
+bool OutputStage::processSettled (float* const* out, int n, float gain, float bypass, Outcome& outcome) const noexcept
+{
+    using Quad = lanes::Pair;
+    bool muted = false;
+    for (size_t c = 0; c < 2; ++c)
+    {
+        float* data = out[c];
+        const float* dryIn = dry[c].data();
+        Quad peaks{}, dryQuad, processedQuad;
+        lanes::PairMask bad{};
+        int j = 0;
+        for (; j + 4 <= n; j += 4)
+        {
+            std::memcpy (&processedQuad, data + j, sizeof (Quad));
+            std::memcpy (&dryQuad, dryIn + j, sizeof (Quad));
+            const Quad y = settledSample (processedQuad, dryQuad, gain, bypass, peaks, bad);
+            std::memcpy (data + j, &y, sizeof (Quad));
+        }
+        float peak = std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
+        bool badSample = (bad[0] | bad[1] | bad[2] | bad[3]) != 0;
+        for (; j < n; ++j)
+            data[j] = settledSample (data[j], dryIn[j], gain, bypass, peak, badSample);
+        outcome.peaks[c] = peak;
+        muted = muted || badSample;
+    }
+    return muted;
+}
+
 OutputStage::Outcome OutputStage::process (float* left, float* right, int n, float gainTarget, bool bypassed) noexcept
 {
     Outcome outcome;
     float* const out[2] = { left, right };
+
+    // Held gain and bypass (the usual case) take the loop without per-sample steps.
+    const float bypassEnd = bypassed ? 1.0f : 0.0f;
+    if (currentGain == gainTarget && bypassRamp == bypassEnd)
+    {
+        outcome.muted = processSettled (out, n, currentGain, bypassRamp, outcome);
+        if (outcome.muted)
+        {
+            std::fill (left, left + n, 0.0f);
+            std::fill (right, right + n, 0.0f);
+        }
+        return outcome;
+    }
+
     const float* const dryIn[2] = { dry[0].data(), dry[1].data() };
     for (int j = 0; j < n; ++j)
     {

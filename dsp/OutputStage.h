@@ -38,6 +38,9 @@ public:
     Outcome process (float* left, float* right, int n, float gain, bool bypassed) noexcept;
 
 private:
+    // The block with gain and bypass held where they are; true when a sample was not finite.
+    bool processSettled (float* const* out, int n, float gain, float bypass, Outcome& outcome) const noexcept;
+
     std::array<DelayRing, 2> dryRings;
     std::array<std::vector<float>, 2> dry;
     float gainCoefficient = 0.0f, bypassStep = 0.0f;

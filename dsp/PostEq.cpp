@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace cindral::dsp
 {
@@ -31,6 +32,31 @@ namespace
     bool sameValues (const PostEqValues& a, const PostEqValues& b) noexcept
     {
         return std::memcmp (&a, &b, sizeof (PostEqValues)) == 0;
+    }
+
+    using Lanes = lanes::BiquadLanes<2>;
+    using Cascade = std::array<Lanes, PostEq::numSections>;
+
+    // The first `count` sections of the cascade as one skewed chain.
+    template <typename Input, typename Output, size_t... k>
+    void runFirst (int n, Input& input, Output& output, Cascade& s, std::index_sequence<k...>) noexcept
+    {
+        lanes::chain<2> (n, input, output, s[k]...);
+    }
+
+    // The same with count given at run time (at most the cascade's size).
+    template <int most, typename Input, typename Output>
+    void runCascade (int count, int n, Input& input, Output& output, Cascade& s) noexcept
+    {
+        if constexpr (most == 0)
+        {
+            for (int i = 0; i < n; ++i)
+                output (i, input (i));
+        }
+        else if (count < most)
+            runCascade<most - 1> (count, n, input, output, s);
+        else
+            runFirst (n, input, output, s, std::make_index_sequence<static_cast<size_t> (most)>{});
     }
 } // namespace
 
@@ -100,6 +126,19 @@ void PostEq::loadDesign() noexcept
     designValid = true;
 }
 
+bool PostEq::passesThrough (size_t k) const noexcept
+{
+    // At 0 dB a shelf or peak has its numerator equal to its denominator: from
+    // a clear state it gives out its input and its state stays clear.
+    const auto& c = sections[0][k].c;
+    if (!(c.b0 == 1.0f && c.b1 == c.a1 && c.b2 == c.a2))
+        return false;
+    for (const auto& channel : sections)
+        if (channel[k].s1 != 0.0f || channel[k].s2 != 0.0f)
+            return false;
+    return true;
+}
+
 void PostEq::process (float* left, float* right, int n, const PostEqValues& targets, float onTarget) noexcept
 {
     if (n <= 0)
@@ -143,11 +182,21 @@ void PostEq::process (float* left, float* right, int n, const PostEqValues& targ
         const float end = on + (onTarget - on) * onFactor;
         const float onStep = (end - on) / static_cast<float> (length);
 
-        // Both channels in one pass, the sections as one skewed chain: each channel gets the bits it would get alone.
-        using Lanes = lanes::BiquadLanes<2>;
-        std::array<Lanes, numSections> s;
-        for (size_t k = 0; k < numSections; ++k)
-            s[k] = Lanes::load ([this, k] (int c) -> Biquad& { return sections[static_cast<size_t> (c)][k]; });
+        // Both channels in one pass, the sections that do something as one
+        // skewed chain: each channel gets the bits it would get alone.
+        Cascade s;
+        size_t used[numSections];
+        int count = 0;
+        const auto slot = [this] (size_t k)
+        {
+            return [this, k] (int c) -> Biquad& { return sections[static_cast<size_t> (c)][k]; };
+        };
+        for (size_t k = 0; k < (mid2Active ? numSections : numSections - 1); ++k)
+            if (!passesThrough (k))
+            {
+                used[count] = k;
+                s[static_cast<size_t> (count++)] = Lanes::load (slot (k));
+            }
         float* const data[2] = { left + start, right + start };
         const auto input = [&data] (int i) { return lanes::read<2> (data, i); };
         const auto output = [&data, length, end, onStep, this] (int i, lanes::Pair y)
@@ -156,12 +205,9 @@ void PostEq::process (float* left, float* right, int n, const PostEqValues& targ
             const float amount = (i == length - 1) ? end : on + onStep * static_cast<float> (i + 1);
             lanes::write<2> (data, i, x + (y - x) * amount);
         };
-        if (mid2Active)
-            lanes::chain<2> (length, input, output, s[0], s[1], s[2], s[3], s[4], s[5]);
-        else
-            lanes::chain<2> (length, input, output, s[0], s[1], s[2], s[3], s[4]);
-        for (size_t k = 0; k < numSections; ++k)
-            s[k].store ([this, k] (int c) -> Biquad& { return sections[static_cast<size_t> (c)][k]; });
+        runCascade<numSections> (count, length, input, output, s);
+        for (int j = 0; j < count; ++j)
+            s[static_cast<size_t> (j)].store (slot (used[j]));
         for (auto& channel : sections)
             for (auto& section : channel)
                 section.flushDenormals();

@@ -63,6 +63,8 @@ private:
     void glide (const PostEqValues& targets) noexcept;
     void loadDesign() noexcept;
     void clearStates() noexcept;
+    // Section k would hand every sample on unchanged (bit for bit), so the cascade may leave it out.
+    bool passesThrough (size_t k) const noexcept;
 
     double sampleRate = 48000.0;
     float glideAmount = 0.0f;

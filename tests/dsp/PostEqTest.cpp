@@ -1,8 +1,10 @@
 #include "dsp/PostEq.h"
 #include "EngineTestSupport.h"
+#include "dsp/StageLanes.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -235,3 +237,84 @@ TEST (PostEq, SwitchingOffFadesOutThenPassesTheSignalUntouchedAndRestartsClean)
     EXPECT_GT (eq.onAmount(), 0.0f);
 }
 } // namespace
+
+namespace
+{
+// Every section of the design, in order, with the lanes' arithmetic, on one channel.
+struct FullCascade
+{
+    std::array<cindral::dsp::lanes::BiquadLanes<1>, PostEq::numSections> sections{};
+
+    void run (const PostEq::Design& design, int count, float* data, int n)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            auto& s = sections[static_cast<size_t> (k)];
+            const auto& c = design[static_cast<size_t> (k)];
+            s.b0 = c.b0, s.b1 = c.b1, s.b2 = c.b2, s.a1 = c.a1, s.a2 = c.a2;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            float y = data[i];
+            for (int k = 0; k < count; ++k)
+                y = sections[static_cast<size_t> (k)].process (y);
+            data[i] = data[i] + (y - data[i]) * 1.0f;
+        }
+        for (auto& s : sections)
+            for (float* state : { &s.s1, &s.s2 })
+                if (std::abs (*state) < 1.0e-25f)
+                    *state = 0.0f;
+    }
+};
+} // namespace
+
+// Bands at 0 dB are left out of the cascade only while they would change
+// nothing: the output equals every section run in order, bit for bit, from
+// the start at 0 dB, through gains gliding up and back to exactly 0 (when the
+// bands' states are not yet clear), and with a band switched on again.
+TEST (PostEq, BandsAtZeroDecibelsChangeNoBitOfTheOutput)
+{
+    struct Step
+    {
+        int chunks;
+        float lowGain, midGain, highGain, mid2Gain;
+    };
+    const Step steps[] = {
+        { 40, 0.0f, 0.0f, 0.0f, 0.0f },   { 200, 6.0f, 0.0f, -8.0f, 0.0f }, { 2500, 0.0f, 0.0f, 0.0f, 0.0f },
+        { 200, 0.0f, 4.0f, 0.0f, -3.0f }, { 2500, 0.0f, 0.0f, 0.0f, 0.0f },
+    };
+    PostEq eq;
+    eq.prepare (rate);
+    FullCascade reference[2];
+    PostEqValues v;
+    v.hpf = 80.0f;
+    v.lpf = 9000.0f;
+    int64_t t = 0;
+    for (const auto& step : steps)
+    {
+        v.lowGain = step.lowGain, v.midGain = step.midGain, v.highGain = step.highGain, v.mid2Gain = step.mid2Gain;
+        for (int chunk = 0; chunk < step.chunks; ++chunk, t += PostEq::chunk)
+        {
+            std::vector<float> left (PostEq::chunk), right (PostEq::chunk);
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                left[i] = testSignal (rate, t + static_cast<int64_t> (i));
+                right[i] = -0.5f * left[i];
+            }
+            auto expectedLeft = left, expectedRight = right;
+            eq.process (left.data(), right.data(), PostEq::chunk, v, 1.0f);
+
+            const auto design = PostEq::design (eq.smoothedValues(), rate);
+            const int count = eq.isMid2Active() ? PostEq::numSections : PostEq::numSections - 1;
+            reference[0].run (design, count, expectedLeft.data(), PostEq::chunk);
+            reference[1].run (design, count, expectedRight.data(), PostEq::chunk);
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                ASSERT_EQ (left[i], expectedLeft[i]) << "sample " << t + static_cast<int64_t> (i);
+                ASSERT_EQ (right[i], expectedRight[i]) << "sample " << t + static_cast<int64_t> (i);
+            }
+        }
+    }
+    EXPECT_EQ (eq.smoothedValues().lowGain, 0.0f);
+    EXPECT_EQ (eq.smoothedValues().mid2Gain, 0.0f);
+}
