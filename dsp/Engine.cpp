@@ -174,12 +174,19 @@ void Engine::processChunk (float* const* chunk, int channels, int n) noexcept
     postGate.apply (out, channels, n, params.gatePost);
     pick.apply (out, channels, n);
 
-    for (int c = 0; c < channels; ++c)
-    {
-        auto& blocker = dcBlockers[static_cast<size_t> (c)];
+    // The blockers' state in locals, both channels in one loop: stores to
+    // the chunk could alias the members, and the two recursions overlap.
+    auto blockers = dcBlockers;
+    if (channels == 2)
         for (int k = 0; k < n; ++k)
-            chunk[c][k] = blocker.process (out[c][k]);
-    }
+        {
+            chunk[0][k] = blockers[0].process (out[0][k]);
+            chunk[1][k] = blockers[1].process (out[1][k]);
+        }
+    else
+        for (int k = 0; k < n; ++k)
+            chunk[0][k] = blockers[0].process (out[0][k]);
+    dcBlockers = blockers;
 }
 
 void Engine::crossfadeSections (const float* const* old, float* const* out, int channels, int n) noexcept

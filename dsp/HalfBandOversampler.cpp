@@ -39,9 +39,9 @@ void HalfBandOversampler::HalfBand::design (float transitionWidth, float stopBan
 }
 
 // Tap t pairs the delay-line samples t and history - t (the filter is symmetric).
-void HalfBandOversampler::HalfBand::sum (const float* line, float* out, int stride, int n) const noexcept
+void HalfBandOversampler::HalfBand::sum (const float* line, float* out, int n) const noexcept
 {
-    sumFunction (taps.data(), static_cast<int> (taps.size()), history, line, out, stride, n);
+    sumFunction (taps.data(), static_cast<int> (taps.size()), history, line, out, n);
 }
 
 void HalfBandOversampler::Stage::processUp (const float* in, float* out, int channel, int n) noexcept
@@ -51,9 +51,13 @@ void HalfBandOversampler::Stage::processUp (const float* in, float* out, int cha
     for (int i = 0; i < n; ++i)
         line[keep + i] = 2.0f * in[i];
 
-    up.sum (line, out, 2, n);
+    float* sums = upSums.data();
+    up.sum (line, sums, n);
     for (int i = 0; i < n; ++i)
+    {
+        out[2 * i] = sums[i];
         out[2 * i + 1] = line[i + up.centreOffset] * up.centre;
+    }
 
     std::copy (line + n, line + n + keep, line);
 }
@@ -70,7 +74,7 @@ void HalfBandOversampler::Stage::processDown (const float* in, float* out, int c
         odd[keepOdd + i] = in[2 * i + 1];
     }
 
-    down.sum (even, out, 1, n);
+    down.sum (even, out, n);
     for (int i = 0; i < n; ++i)
         out[i] += odd[i] * down.centre;
 
@@ -154,6 +158,7 @@ void HalfBandOversampler::prepare (int numStages, int maxInput)
             stage.downOdd[c].assign (static_cast<size_t> (stage.downOddDelay + stage.maxIn), 0.0f);
             stage.buffer[c].assign (static_cast<size_t> (2 * stage.maxIn), 0.0f);
         }
+        stage.upSums.assign (static_cast<size_t> (stage.maxIn), 0.0f);
 
         rateFactor *= 2;
         latency += static_cast<float> (stage.up.order + stage.down.order) * 0.5f / static_cast<float> (rateFactor);

@@ -46,11 +46,11 @@ private:
         int history = 0; // samples the delay line keeps between chunks
         int order = 0;
         // The instruction set's build of the sum, chosen when designed.
-        void (*sumFunction) (const float*, int, int, const float*, float*, int, int) noexcept = nullptr;
+        void (*sumFunction) (const float*, int, int, const float*, float*, int) noexcept = nullptr;
 
         void design (float transitionWidth, float stopBandDb);
-        // out[i * stride] = sum over taps t of (line[i + t] + line[i + history - t]) * tap, in tap order.
-        void sum (const float* line, float* out, int stride, int n) const noexcept;
+        // out[i] = sum over taps t of (line[i + t] + line[i + history - t]) * tap, in tap order.
+        void sum (const float* line, float* out, int n) const noexcept;
     };
 
     struct Stage
@@ -60,6 +60,7 @@ private:
         int maxIn = 0;
         // Per channel: the flat histories (old samples, then the chunk) and the stage's output.
         std::vector<float> upLine[2], downEven[2], downOdd[2], buffer[2];
+        std::vector<float> upSums; // the filtered half of an upsampled chunk, before it is interleaved
 
         void processUp (const float* in, float* out, int channel, int n) noexcept;
         void processDown (const float* in, float* out, int channel, int n) noexcept;

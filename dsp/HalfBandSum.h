@@ -6,10 +6,12 @@
 // multiply-adds). Lane-wise arithmetic in the same order for every output,
 // so both give the same bits. Internal linkage and built-ins only, as in
 // FastMathKernels.h.
+#include <cstddef>
+
 namespace cindral::dsp::halfband
 {
-// out[i * stride] = sum over taps t of (line[i + t] + line[i + history - t]) * taps[t], in tap order.
-using SumFunction = void (*) (const float* taps, int numTaps, int history, const float* line, float* out, int stride,
+// out[i] = sum over taps t of (line[i + t] + line[i + history - t]) * taps[t], in tap order.
+using SumFunction = void (*) (const float* taps, int numTaps, int history, const float* line, float* out,
                               int n) noexcept;
 
 // HalfBandAvx2.cpp: only for a processor that has AVX2.
@@ -21,7 +23,9 @@ namespace
     struct Sum
     {
         static constexpr int width = static_cast<int> (sizeof (F) / sizeof (float));
-        static constexpr int group = 16 / width; // accumulators side by side: 16 outputs per pass
+        // Accumulators side by side: each output's sum is one chain of
+        // dependent additions, so a pass runs as many of them at once as it can.
+        static constexpr size_t group = 32 / static_cast<size_t> (width); // 32 outputs a pass
 
         static F load (const float* p) noexcept
         {
@@ -30,43 +34,37 @@ namespace
             return v;
         }
 
-        static void store (const F& v, float* out, int stride) noexcept
+        // g * width outputs from i on.
+        template <size_t g>
+        static void pass (const float* c, int numTaps, int history, const float* line, float* out, int i) noexcept
         {
-            for (int k = 0; k < width; ++k)
-                out[k * stride] = v[k];
+            F acc[g] = {};
+            const float* near = line + i;
+            const float* far = line + i + history;
+            for (int t = 0; t < numTaps; ++t)
+            {
+                const F tap = F{} + c[t];
+                for (size_t k = 0; k < g; ++k)
+                    acc[k] += (load (near + t + static_cast<int> (k) * width) +
+                               load (far - t + static_cast<int> (k) * width)) *
+                              tap;
+            }
+            __builtin_memcpy (out + i, acc, sizeof (acc));
         }
 
-        static void run (const float* c, int numTaps, int history, const float* line, float* out, int stride,
-                         int n) noexcept
+        static void run (const float* c, int numTaps, int history, const float* line, float* out, int n) noexcept
         {
             int i = 0;
-            for (; i + group * width <= n; i += group * width)
-            {
-                F acc[16 / (sizeof (F) / sizeof (float))] = {};
-                const float* near = line + i;
-                const float* far = line + i + history;
-                for (int t = 0; t < numTaps; ++t)
-                {
-                    const F tap = F{} + c[t];
-                    for (int g = 0; g < group; ++g)
-                        acc[g] += (load (near + t + g * width) + load (far - t + g * width)) * tap;
-                }
-                for (int g = 0; g < group; ++g)
-                    store (acc[g], out + (i + g * width) * stride, stride);
-            }
+            for (; i + 32 <= n; i += 32)
+                pass<group> (c, numTaps, history, line, out, i);
             for (; i + width <= n; i += width)
-            {
-                F acc{};
-                for (int t = 0; t < numTaps; ++t)
-                    acc += (load (line + i + t) + load (line + i + history - t)) * (F{} + c[t]);
-                store (acc, out + i * stride, stride);
-            }
+                pass<1> (c, numTaps, history, line, out, i);
             for (; i < n; ++i)
             {
                 float acc = 0.0f;
                 for (int t = 0; t < numTaps; ++t)
                     acc += (line[i + t] + line[i + history - t]) * c[t];
-                out[i * stride] = acc;
+                out[i] = acc;
             }
         }
     };

@@ -78,6 +78,13 @@ void InputStage::process (float* const* channels, int numChannels, int numSample
     const float range = gate.range, attack = gate.attack, release = gate.release;
     const int holdLength = gate.holdLength;
 
+    // The loop keeps its state in locals: the samples it writes could alias
+    // members, which would make every step store and reload them.
+    auto filter = filters;
+    float env = envelope, gainNow = gateGain;
+    int hold = holdCounter;
+    bool isOpen = open;
+    const bool gateOn = p.gateOn;
     float blockPeak = 0.0f;
     for (int i = 0; i < n; ++i)
     {
@@ -87,48 +94,53 @@ void InputStage::process (float* const* channels, int numChannels, int numSample
         for (int c = 0; c < channelCount; ++c)
         {
             float& sample = channels[c][i];
-            sample = filters[static_cast<size_t> (c)].process (gain * sample);
+            sample = filter[static_cast<size_t> (c)].process (gain * sample);
             level = std::max (level, std::fabs (sample));
         }
         blockPeak = std::max (blockPeak, level);
 
-        if (level > envelope)
-            envelope = level;
+        if (level > env)
+            env = level;
         else
-            envelope += (level - envelope) * releaseCoefficient;
+            env += (level - env) * releaseCoefficient;
 
         float target = 1.0f;
-        if (p.gateOn)
+        if (gateOn)
         {
-            if (envelope >= threshold)
+            if (env >= threshold)
             {
-                open = true;
-                holdCounter = holdLength;
+                isOpen = true;
+                hold = holdLength;
             }
-            else if (holdCounter > 0)
-                --holdCounter;
-            else if (envelope < closeThreshold)
-                open = false;
+            else if (hold > 0)
+                --hold;
+            else if (env < closeThreshold)
+                isOpen = false;
 
-            if (!open)
+            if (!isOpen)
             {
-                const float depth = std::max (closeDb - levelDb (envelope), 0.0f);
+                const float depth = std::max (closeDb - levelDb (env), 0.0f);
                 const float attenuationDb = std::max (-4.0f * depth, -range);
                 target = attenuationDb <= -100.0f ? 0.0f : std::pow (10.0f, attenuationDb / 20.0f);
             }
         }
 
-        gateGain += (target - gateGain) * (target > gateGain ? attack : release);
-        if (gateGain < 1.0e-6f && target < 1.0e-6f)
-            gateGain = 0.0f;
+        gainNow += (target - gainNow) * (target > gainNow ? attack : release);
+        if (gainNow < 1.0e-6f && target < 1.0e-6f)
+            gainNow = 0.0f;
 
         for (int c = 0; c < channelCount; ++c)
-            channels[c][i] *= gateGain;
-        history[static_cast<size_t> (i)] = gateGain;
+            channels[c][i] *= gainNow;
+        history[static_cast<size_t> (i)] = gainNow;
     }
+    filters = filter;
+    envelope = env;
+    gateGain = gainNow;
+    holdCounter = hold;
+    open = isOpen;
 
-    for (auto& filter : filters)
-        filter.flushDenormals();
+    for (auto& f : filters)
+        f.flushDenormals();
     if (std::fabs (envelope) < flushThreshold)
         envelope = 0.0f;
     publishPeak (blockPeak);
