@@ -32,12 +32,13 @@ std::shared_ptr<const ConvolutionKernel> ConvolutionKernel::build (juce::AudioBu
             continue;
 
         const int size = partitions::size (sizeClass);
-        auto& spectra = kernel->spectra[static_cast<size_t> (sizeClass)];
-        spectra = AlignedFloats (static_cast<size_t> (channels * count) * 2u * static_cast<size_t> (size));
+        auto& spectra = kernel->spectraOf[static_cast<size_t> (sizeClass)];
+        spectra = AlignedFloats (static_cast<size_t> (channels) * setFloats (sizeClass, count));
 
         RealFft fft (2 * size, RealFft::Planning::quick);
         AlignedFloats time (static_cast<size_t> (2 * size)), spectrum (static_cast<size_t> (2 * size + 2));
         const float scale = 1.0f / static_cast<float> (2 * size);
+        const int stride = kernel->tileStride (sizeClass);
         for (int c = 0; c < channels; ++c)
         {
             const float* source = response.getReadPointer (c);
@@ -49,15 +50,16 @@ std::shared_ptr<const ConvolutionKernel> ConvolutionKernel::build (juce::AudioBu
                 std::copy_n (source + first, used, time.data());
                 fft.forward (time.data(), spectrum.data());
 
-                float* re = spectra.data() + static_cast<size_t> (c * count + k) * 2u * static_cast<size_t> (size);
-                float* im = re + size;
+                float* re = spectra.data() + static_cast<size_t> (c) * setFloats (sizeClass, count) +
+                            static_cast<size_t> (k * spectrum::tileFloats);
                 const float* bins = spectrum.data();
                 for (int bin = 0; bin < size; ++bin)
                 {
-                    re[bin] = bins[2 * bin] * scale;
-                    im[bin] = bins[2 * bin + 1] * scale;
+                    const int at = spectrum::tiledIndex (bin, stride);
+                    re[at] = bins[2 * bin] * scale;
+                    re[at + spectrum::tileBins] = bins[2 * bin + 1] * scale;
                 }
-                im[0] = bins[2 * size] * scale; // the Nyquist bin, real
+                re[spectrum::tileBins] = bins[2 * size] * scale; // the Nyquist bin, real
             }
         }
     }
@@ -68,7 +70,7 @@ size_t ConvolutionKernel::memoryBytes() const noexcept
 {
     size_t bytes = sizeof (*this) + heads.size() * sizeof (float) +
                    static_cast<size_t> (samples.getNumChannels() * samples.getNumSamples()) * sizeof (float);
-    for (const auto& s : spectra)
+    for (const auto& s : spectraOf)
         bytes += s.size() * sizeof (float);
     return bytes;
 }

@@ -2,6 +2,7 @@
 
 #include "dsp/FftSetup.h"
 #include "dsp/PartitionLayout.h"
+#include "dsp/SpectrumMath.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -34,14 +35,21 @@ public:
     const partitions::Layout& layout() const noexcept { return cut; }
     int partitionCount (int sizeClass) const noexcept { return cut.counts[static_cast<size_t> (sizeClass)]; }
 
-    // Partition k of a class of size P, packed: real parts of bins 0 .. P-1 at
-    // [0, P), then the imaginary parts of bins 1 .. P-1 at [P + 1, 2P) with
-    // the real Nyquist bin at P. Scaled for the unscaled inverse transform.
-    const float* spectrum (int sizeClass, int channel, int k) const noexcept
+    // The partitions of one channel in a class of size P, as one tiled set
+    // (spectrum::tileBins): P bins each, the real Nyquist bin in the
+    // imaginary place of bin 0. Scaled for the unscaled inverse transform.
+    const float* spectra (int sizeClass, int channel) const noexcept
     {
-        const auto c = static_cast<size_t> (sizeClass);
-        const size_t entry = 2u * static_cast<size_t> (partitions::size (sizeClass));
-        return spectra[c].data() + static_cast<size_t> (channel * cut.counts[c] + k) * entry;
+        return spectraOf[static_cast<size_t> (sizeClass)].data() +
+               static_cast<size_t> (channel) * setFloats (sizeClass, partitionCount (sizeClass));
+    }
+    // Floats from one tile of a channel's set to the next.
+    int tileStride (int sizeClass) const noexcept { return partitionCount (sizeClass) * spectrum::tileFloats; }
+
+    // Floats of a tiled set of `count` spectra of a class.
+    static size_t setFloats (int sizeClass, int count) noexcept
+    {
+        return 2u * static_cast<size_t> (partitions::size (sizeClass)) * static_cast<size_t> (count);
     }
 
     // Bytes held by the kernel.
@@ -55,6 +63,6 @@ private:
     juce::AudioBuffer<float> samples;
     AlignedFloats heads;
     partitions::Layout cut;
-    std::array<AlignedFloats, partitions::numClasses> spectra;
+    std::array<AlignedFloats, partitions::numClasses> spectraOf;
 };
 } // namespace cindral::dsp

@@ -24,39 +24,26 @@ namespace
     // Pieces of a pass or of a separation, and the products of one step.
     constexpr int passChunk = 2048;
     constexpr int productChunk = 16384; // bins times partitions
-    // Classes from this size on run their products a few partitions at a
-    // time over long runs of bins, so that each step reads a few long
-    // streams (the spectra of a long response come from the outer caches);
-    // smaller ones run all partitions on short runs of bins, in registers.
-    constexpr int streamedSize = 2048;
-    constexpr int streamedPartitions = 4;
-    constexpr int streamedBins = 4096;
 
     // The most voices one call may carry (a cabinet has four).
     constexpr int maximumVoices = 8;
 
     int log2Of (int n) noexcept { return 31 - __builtin_clz (static_cast<unsigned> (n)); }
 
-    // Bins of one product step for `count` partitions: a multiple of 32.
+    // Bins of one product step for `count` partitions, all of them in one
+    // step (the tiles stream them contiguously): a multiple of the tile.
     int productWidth (int sizeClass, int count) noexcept
     {
-        if (size (sizeClass) >= streamedSize)
-            return std::min (size (sizeClass), streamedBins);
-        const int width = std::max (32, productChunk / std::max (1, count) / 32 * 32);
+        constexpr int tile = spectrum::tileBins;
+        const int width = std::max (tile, productChunk / std::max (1, count) / tile * tile);
         return std::min (width, size (sizeClass));
-    }
-
-    // Partitions of one product step.
-    int productGroup (int sizeClass, int count) noexcept
-    {
-        return size (sizeClass) >= streamedSize ? streamedPartitions : std::max (1, count);
     }
 
     // Product steps of one output channel.
     int productSteps (int sizeClass, int count) noexcept
     {
-        const int width = productWidth (sizeClass, count), group = productGroup (sizeClass, count);
-        return (size (sizeClass) + width - 1) / width * std::max (1, (count + group - 1) / group);
+        const int width = productWidth (sizeClass, count);
+        return (size (sizeClass) + width - 1) / width;
     }
 
     void addInto (float* __restrict y, const float* __restrict x, int n) noexcept
@@ -149,8 +136,6 @@ void PartitionedConvolver::prepare (int maximumLength)
             state.cosines.data()[k] = static_cast<float> (std::cos (angle));
             state.sines.data()[k] = static_cast<float> (std::sin (angle));
         }
-        state.kernelSpectra.assign (static_cast<size_t> (state.capacity), nullptr);
-        state.inputSpectra.assign (static_cast<size_t> (state.capacity), nullptr);
 
         size_t stepsPerPeriod = 0;
         for (const bool paired : { false, true })
@@ -217,8 +202,7 @@ size_t PartitionedConvolver::memoryBytes() const noexcept
             state.workA.size() + state.workB.size() + state.leaf.size() + state.cosines.size() + state.sines.size();
         for (const auto& ring : state.rings)
             floats += ring.spectra.size();
-        bytes += floats * sizeof (float) + state.steps.capacity() * sizeof (Step) +
-                 2 * state.kernelSpectra.capacity() * sizeof (const float*);
+        bytes += floats * sizeof (float) + state.steps.capacity() * sizeof (Step);
     }
     for (const auto& w : twiddles)
         bytes += (w.re.size() + w.im.size()) * sizeof (float);
@@ -259,7 +243,7 @@ void PartitionedConvolver::beginPeriod (int sizeClass, int numInputs, Convolutio
     for (int i = 0; i < numInputs; ++i)
     {
         auto& ring = state.rings[static_cast<size_t> (i)];
-        ring.position = ring.position + 1 == state.capacity ? 0 : ring.position + 1;
+        ring.position = ring.position == 0 ? state.capacity - 1 : ring.position - 1;
         ring.valid = std::min (ring.valid + 1, state.capacity);
     }
     planPeriod (sizeClass, numInputs, voices, numVoices);
@@ -320,18 +304,14 @@ void PartitionedConvolver::planPeriod (int sizeClass, int numInputs, Convolution
         const int count = playedPartitions (*voice->current, sizeClass);
         if (count == 0)
             continue;
-        const int width = productWidth (sizeClass, count), group = productGroup (sizeClass, count);
+        const int width = productWidth (sizeClass, count);
         for (int channel = 0; channel < voice->outputs; ++channel)
             for (int first = 0; first < p; first += width)
-                for (int from = 0; from == 0 || from < count; from += group)
-                {
-                    const int last = std::min (p, first + width), to = std::min (count, from + group);
-                    Step step{ Kind::product, static_cast<std::uint8_t> (channel), first, last, voice, 0.0f };
-                    step.from = from;
-                    step.to = to;
-                    step.cost = productCostPerBin * static_cast<float> ((last - first) * std::max (1, to - from));
-                    push (step);
-                }
+            {
+                const int last = std::min (p, first + width);
+                push ({ Kind::product, static_cast<std::uint8_t> (channel), first, last, voice,
+                        productCostPerBin * static_cast<float> ((last - first) * count) });
+            }
         transformSteps (Kind::inverseStart, Kind::inverseSplit, Kind::inverseLeaf,
                         shapeOf (sizeClass, voice->outputs == 2), voice);
     }
@@ -390,20 +370,10 @@ void PartitionedConvolver::product (int sizeClass, ConvolutionVoice& voice, cons
     const auto& ring = state.rings[state.numInputs == 1 ? 0u : static_cast<size_t> (channel)];
     const int kernelChannel = kernel.numChannels() == 2 ? channel : 0;
     const int count = std::min (playedPartitions (kernel, sizeClass), ring.valid);
-    const int from = std::min (step.from, count), to = std::min (step.to, count);
-    for (int k = from; k < to; ++k)
-    {
-        int entry = ring.position - k;
-        if (entry < 0)
-            entry += state.capacity;
-        state.inputSpectra[static_cast<size_t> (k - from)] =
-            ring.spectra.data() + static_cast<size_t> (entry) * entryFloats (sizeClass);
-        state.kernelSpectra[static_cast<size_t> (k - from)] = kernel.spectrum (sizeClass, kernelChannel, k);
-    }
     float* y = voice.levels[static_cast<size_t> (sizeClass)].product[static_cast<size_t> (channel)].data();
-    const int p = size (sizeClass);
-    math->multiplyAccumulate (y, y + p, state.kernelSpectra.data(), state.inputSpectra.data(), to - from, p, step.first,
-                              step.last, step.from > 0);
+    math->multiplyAccumulate (y, y + size (sizeClass), kernel.spectra (sizeClass, kernelChannel),
+                              kernel.tileStride (sizeClass), ring.spectra.data(), state.capacity * spectrum::tileFloats,
+                              ring.position, state.capacity, count, step.first, step.last);
 }
 
 void PartitionedConvolver::inverseLeaf (int sizeClass, ConvolutionVoice& voice, int leaf) noexcept
@@ -483,13 +453,14 @@ void PartitionedConvolver::runStep (int sizeClass, const Step& step) noexcept
             const auto newest = [&] (size_t i)
             {
                 auto& ring = state.rings[i];
-                return ring.spectra.data() + static_cast<size_t> (ring.position) * entryFloats (sizeClass);
+                return ring.spectra.data() + ring.position * spectrum::tileFloats;
             };
+            const int stride = state.capacity * spectrum::tileFloats;
             if (state.numInputs == 2)
-                passes::separatePair (source, source + im, p, newest (0), newest (1), step.first, step.last);
+                passes::separatePair (source, source + im, p, newest (0), newest (1), stride, step.first, step.last);
             else
                 passes::unpackSingle (source, source + im, p, state.cosines.data(), state.sines.data(), newest (0),
-                                      step.first, step.last);
+                                      stride, step.first, step.last);
             break;
         }
         case Kind::product:

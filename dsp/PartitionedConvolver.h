@@ -98,8 +98,8 @@ private:
 
     struct Ring
     {
-        AlignedFloats spectra; // capacity entries of 2 * size floats
-        int position = 0;      // newest entry
+        AlignedFloats spectra; // a tiled set of capacity entries (spectrum::tileBins)
+        int position = 0;      // newest entry; the one before it follows it
         int valid = 0;         // entries written since the class became active
     };
 
@@ -121,7 +121,6 @@ private:
         int first = 0, last = 0;
         ConvolutionVoice* voice = nullptr;
         float cost = 0.0f;
-        int from = 0, to = 0; // the partitions of a product
     };
 
     // A complex transform of `points` points (two channels paired, or one
@@ -139,7 +138,6 @@ private:
         AlignedFloats workA, workB, leaf; // complex work: real parts, then imaginary parts at `imOffset`
         AlignedFloats cosines, sines;     // 2 pi k / 2P, k < P
         std::vector<Step> steps;          // this period's work, in order
-        std::vector<const float*> kernelSpectra, inputSpectra;
         size_t next = 0;
         float total = 0.0f, done = 0.0f;
         int numInputs = 1;

@@ -24,51 +24,58 @@ namespace
         static void store (float* p, F v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
         static F splat (float v) noexcept { return F{} + v; }
 
-        // Four vectors of bins at a time keep eight sums in flight, enough to
-        // cover the multiply-add latency; every partition's four arrays are
-        // read once per bin.
-        static void multiplyAccumulate (float* yRe, float* yIm, const float* const* h, const float* const* x, int count,
-                                        int imOffset, int first, int last, bool add) noexcept
+        // One run of four vectors of bins of one tile, over `count` spectra
+        // of h and x each read as one contiguous stream: eight sums in
+        // flight, enough to cover the multiply-add latency.
+        static void tileRun (F* re, F* im, const float* h, const float* x, int count) noexcept
         {
-            constexpr int block = 4 * lanes;
-            const float dcBefore = add ? yRe[0] : 0.0f, nyquistBefore = add ? yIm[0] : 0.0f;
-            for (int b = first; b < last; b += block)
-            {
-                F re[4] = {}, im[4] = {};
-                if (add)
-                    for (int u = 0; u < 4; ++u)
-                    {
-                        re[u] = load (yRe + b + u * lanes);
-                        im[u] = load (yIm + b + u * lanes);
-                    }
-                for (int k = 0; k < count; ++k)
-                {
-                    const float* hr = h[k] + b;
-                    const float* xr = x[k] + b;
-                    for (int u = 0; u < 4; ++u)
-                    {
-                        const F a = load (hr + u * lanes), ai = load (hr + imOffset + u * lanes);
-                        const F c = load (xr + u * lanes), ci = load (xr + imOffset + u * lanes);
-                        re[u] = Ops::madd (a, c, re[u]);
-                        re[u] = Ops::madd (-ai, ci, re[u]);
-                        im[u] = Ops::madd (a, ci, im[u]);
-                        im[u] = Ops::madd (ai, c, im[u]);
-                    }
-                }
+            for (int j = 0; j < count; ++j, h += tileFloats, x += tileFloats)
                 for (int u = 0; u < 4; ++u)
                 {
-                    store (yRe + b + u * lanes, re[u]);
-                    store (yIm + b + u * lanes, im[u]);
+                    const F a = load (h + u * lanes), ai = load (h + tileBins + u * lanes);
+                    const F c = load (x + u * lanes), ci = load (x + tileBins + u * lanes);
+                    re[u] = Ops::madd (a, c, re[u]);
+                    im[u] = Ops::madd (a, ci, im[u]);
+                    re[u] = Ops::madd (-ai, ci, re[u]);
+                    im[u] = Ops::madd (ai, c, im[u]);
+                }
+        }
+
+        static void multiplyAccumulate (float* yRe, float* yIm, const float* h, int hStride, const float* x,
+                                        int xStride, int xFirst, int capacity, int count, int first, int last) noexcept
+        {
+            constexpr int run = 4 * lanes;
+            static_assert (tileBins % run == 0);
+            // The ring's entries from xFirst to its end, then from its start.
+            const int beforeWrap = count < capacity - xFirst ? count : capacity - xFirst;
+            for (int b = first; b < last; b += tileBins)
+            {
+                const int tile = b / tileBins;
+                const float* ht = h + static_cast<long> (tile) * hStride;
+                const float* xt = x + static_cast<long> (tile) * xStride;
+                for (int r = 0; r < tileBins; r += run)
+                {
+                    F re[4] = {}, im[4] = {};
+                    tileRun (re, im, ht + r, xt + static_cast<long> (xFirst) * tileFloats + r, beforeWrap);
+                    tileRun (re, im, ht + static_cast<long> (beforeWrap) * tileFloats + r, xt + r, count - beforeWrap);
+                    for (int u = 0; u < 4; ++u)
+                    {
+                        store (yRe + b + r + u * lanes, re[u]);
+                        store (yIm + b + r + u * lanes, im[u]);
+                    }
                 }
             }
             if (first == 0)
             {
                 // Bin 0 holds two real bins, DC and Nyquist, that do not mix.
-                float dc = dcBefore, nyquist = nyquistBefore;
-                for (int k = 0; k < count; ++k)
+                float dc = 0.0f, nyquist = 0.0f;
+                for (int j = 0; j < count; ++j)
                 {
-                    dc += h[k][0] * x[k][0];
-                    nyquist += h[k][imOffset] * x[k][imOffset];
+                    const int entry = xFirst + j < capacity ? xFirst + j : xFirst + j - capacity;
+                    const float* hj = h + j * tileFloats;
+                    const float* xj = x + entry * tileFloats;
+                    dc += hj[0] * xj[0];
+                    nyquist += hj[tileBins] * xj[tileBins];
                 }
                 yRe[0] = dc;
                 yIm[0] = nyquist;

@@ -6,16 +6,33 @@ namespace cindral::dsp::spectrum
 // since the AVX2 build reads this header).
 constexpr int headTaps = 64;
 
+// Sets of spectra (the partitions of a kernel channel, the input spectra of
+// a size class) are kept in tiles, so that the products of one run of bins
+// over all partitions read two contiguous streams: bins [32 t, 32 t + 32) of
+// every spectrum of a set are side by side, `tileFloats` floats each (32
+// real parts, then 32 imaginary parts), spectrum e of the set at
+// t * stride + e * tileFloats, stride = tileFloats times the spectra in the
+// set. Bin 0 holds the real DC bin and, in its imaginary place, the real
+// Nyquist bin.
+constexpr int tileBins = 32;
+constexpr int tileFloats = 2 * tileBins;
+
+// Where bin k of a spectrum of a tiled set lives, from the spectrum's own
+// start (e * tileFloats); add tileBins for its imaginary part.
+constexpr int tiledIndex (int k, int stride) noexcept { return (k / tileBins) * stride + k % tileBins; }
+
 // The partitioned convolver's inner loops, one table per instruction set
-// (dsp/SimdDispatch.h chooses). Spectra are packed as the convolver keeps
-// them: real parts at [0, P), imaginary parts at [imOffset, imOffset + P),
-// bin 0 holding the real DC bin and, in its imaginary place, the real Nyquist bin.
+// (dsp/SimdDispatch.h chooses).
 struct Table
 {
-    // y = sum over k < count of h[k] x[k], bin by bin over [first, last)
-    // (multiples of 32); added to y when `add`, else written.
-    void (*multiplyAccumulate) (float* yRe, float* yIm, const float* const* h, const float* const* x, int count,
-                                int imOffset, int first, int last, bool add) noexcept;
+    // y = sum over j < count of h_j x_j, bin by bin over [first, last)
+    // (multiples of tileBins). y is plain: real parts at yRe, imaginary
+    // parts at yIm. h: `count` spectra
+    // in a row of a tiled set (spectrum j at h + j * tileFloats in every
+    // tile). x: a tiled ring of `capacity` spectra in which x_j is entry
+    // (xFirst + j) mod capacity.
+    void (*multiplyAccumulate) (float* yRe, float* yIm, const float* h, int hStride, const float* x, int xStride,
+                                int xFirst, int capacity, int count, int first, int last) noexcept;
     // The direct head: y[t] = sum over i < headTaps of h[i] x[t - i] for
     // t < n, with x[1 - headTaps .. n - 1] readable.
     void (*headFilter) (float* y, const float* h, const float* x, int n) noexcept;

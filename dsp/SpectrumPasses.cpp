@@ -1,5 +1,7 @@
 #include "dsp/SpectrumPasses.h"
 
+#include "dsp/SpectrumMath.h"
+
 #include <algorithm>
 
 namespace cindral::dsp::passes
@@ -72,24 +74,33 @@ void splitPass (const float* srcRe, const float* srcIm, float* dstRe, float* dst
 }
 
 void separatePair (const float* __restrict zRe, const float* __restrict zIm, int p, float* __restrict a,
-                   float* __restrict b, int first, int last) noexcept
+                   float* __restrict b, int stride, int first, int last) noexcept
 {
+    constexpr int im = spectrum::tileBins;
     if (first == 0)
     {
         a[0] = zRe[0];
-        a[p] = zRe[p];
+        a[im] = zRe[p];
         b[0] = zIm[0];
-        b[p] = zIm[p];
+        b[im] = zIm[p];
         first = 1;
     }
     const int n = 2 * p;
-    for (int k = first; k < last; ++k)
+    for (int k = first; k < last;)
     {
-        const float zr = zRe[k], zi = zIm[k], mr = zRe[n - k], mi = zIm[n - k];
-        a[k] = 0.5f * (zr + mr);
-        a[p + k] = 0.5f * (zi - mi);
-        b[k] = 0.5f * (zi + mi);
-        b[p + k] = 0.5f * (mr - zr);
+        // One tile at a time, so that the loop runs over contiguous outputs.
+        const int tile = k / spectrum::tileBins, end = std::min (last, (tile + 1) * spectrum::tileBins);
+        const int shift = tile * (stride - spectrum::tileBins);
+        float* __restrict aRe = a + shift;
+        float* __restrict bRe = b + shift;
+        for (; k < end; ++k)
+        {
+            const float zr = zRe[k], zi = zIm[k], mr = zRe[n - k], mi = zIm[n - k];
+            aRe[k] = 0.5f * (zr + mr);
+            aRe[k + im] = 0.5f * (zi - mi);
+            bRe[k] = 0.5f * (zi + mi);
+            bRe[k + im] = 0.5f * (mr - zr);
+        }
     }
 }
 
@@ -116,22 +127,28 @@ void combinePair (const float* __restrict a, const float* __restrict b, int p, f
 }
 
 void unpackSingle (const float* __restrict zRe, const float* __restrict zIm, int p, const float* __restrict cosines,
-                   const float* __restrict sines, float* __restrict x, int first, int last) noexcept
+                   const float* __restrict sines, float* __restrict x, int stride, int first, int last) noexcept
 {
+    constexpr int im = spectrum::tileBins;
     if (first == 0)
     {
         x[0] = zRe[0] + zIm[0];
-        x[p] = zRe[0] - zIm[0];
+        x[im] = zRe[0] - zIm[0];
         first = 1;
     }
-    for (int k = first; k < last; ++k)
+    for (int k = first; k < last;)
     {
-        const float zr = zRe[k], zi = zIm[k], mr = zRe[p - k], mi = zIm[p - k];
-        const float er = 0.5f * (zr + mr), ei = 0.5f * (zi - mi);
-        const float orr = 0.5f * (zi + mi), oi = 0.5f * (mr - zr);
-        const float c = cosines[k], s = sines[k];
-        x[k] = er + orr * c + oi * s;
-        x[p + k] = ei + oi * c - orr * s;
+        const int tile = k / spectrum::tileBins, end = std::min (last, (tile + 1) * spectrum::tileBins);
+        float* __restrict xRe = x + tile * (stride - spectrum::tileBins);
+        for (; k < end; ++k)
+        {
+            const float zr = zRe[k], zi = zIm[k], mr = zRe[p - k], mi = zIm[p - k];
+            const float er = 0.5f * (zr + mr), ei = 0.5f * (zi - mi);
+            const float orr = 0.5f * (zi + mi), oi = 0.5f * (mr - zr);
+            const float c = cosines[k], s = sines[k];
+            xRe[k] = er + orr * c + oi * s;
+            xRe[k + im] = ei + oi * c - orr * s;
+        }
     }
 }
 
