@@ -25,9 +25,6 @@ namespace
     constexpr int passChunk = 2048;
     constexpr int productChunk = 16384; // bins times partitions
 
-    // The most voices one call may carry (a cabinet has four).
-    constexpr int maximumVoices = 8;
-
     int log2Of (int n) noexcept { return 31 - __builtin_clz (static_cast<unsigned> (n)); }
 
     // Bins of one product step for `count` partitions, all of them in one
@@ -61,10 +58,11 @@ void ConvolutionVoice::prepare (int maximumBlock)
     {
         auto& l = levels[static_cast<size_t> (c)];
         const auto p = static_cast<size_t> (size (c));
+        const size_t window = p + static_cast<size_t> (PartitionedConvolver::outputOffset (c));
         for (size_t channel = 0; channel < 2; ++channel)
         {
-            l.present[channel] = AlignedFloats (p);
-            l.upcoming[channel] = AlignedFloats (p);
+            l.present[channel] = AlignedFloats (window);
+            l.upcoming[channel] = AlignedFloats (window);
             l.product[channel] = AlignedFloats (2 * p);
         }
     }
@@ -182,6 +180,7 @@ void PartitionedConvolver::reset() noexcept
     for (auto& state : classes)
     {
         state.active = false;
+        state.planned = false;
         state.steps.clear();
         state.next = 0;
         for (auto& ring : state.rings)
@@ -233,9 +232,8 @@ void PartitionedConvolver::beginPeriod (int sizeClass, int numInputs, Convolutio
         for (auto& ring : state.rings)
             ring.position = ring.valid = 0;
     state.active = needed;
-    state.steps.clear();
     state.next = 0;
-    state.total = state.done = 0.0f;
+    state.done = 0.0f;
     if (!needed)
         return;
 
@@ -246,6 +244,23 @@ void PartitionedConvolver::beginPeriod (int sizeClass, int numInputs, Convolutio
         ring.position = ring.position == 0 ? state.capacity - 1 : ring.position - 1;
         ring.valid = std::min (ring.valid + 1, state.capacity);
     }
+    // A period's steps follow from the voices alone: planned again only when they change.
+    PlanKey key;
+    key.numInputs = numInputs;
+    key.numVoices = std::min (numVoices, maximumVoices);
+    for (int v = 0; v < key.numVoices; ++v)
+    {
+        const auto i = static_cast<size_t> (v);
+        key.voices[i] = voices[v];
+        key.kernels[i] = voices[v]->current;
+        key.outputs[i] = voices[v]->outputs;
+    }
+    if (state.planned && key == state.plannedFor)
+        return;
+    state.steps.clear();
+    state.total = 0.0f;
+    state.plannedFor = key;
+    state.planned = true;
     planPeriod (sizeClass, numInputs, voices, numVoices);
 }
 
@@ -332,10 +347,20 @@ void PartitionedConvolver::forwardLeaf (int sizeClass, int leaf) noexcept
     float* im = re + largestStepTransform;
     const float* a = history[0].data();
     const float* b = history[1].data();
+    const auto& fft = *ffts[static_cast<size_t> (log2Of (shape.leafSize))];
+    const int offset = leaf * shape.leafSize;
+    float* outRe = state.workA.data() + offset;
+    float* outIm = state.workA.data() + imOffset (sizeClass) + offset;
+    if (paired && shape.leaves == 1 && windowStart + shape.leafSize <= historySize)
+    {
+        // The whole window, straight from the ring.
+        fft.forward (a + windowStart, b + windowStart, outRe, outIm);
+        return;
+    }
     if (paired && shape.leaves == 1)
     {
-        // The whole window, in at most two pieces of the ring.
-        const int beforeWrap = std::min (shape.leafSize, historySize - windowStart);
+        // The whole window, in two pieces of the ring.
+        const int beforeWrap = historySize - windowStart;
         const auto bytes = static_cast<size_t> (beforeWrap) * sizeof (float);
         const auto rest = static_cast<size_t> (shape.leafSize - beforeWrap) * sizeof (float);
         std::memcpy (re, a + windowStart, bytes);
@@ -357,9 +382,7 @@ void PartitionedConvolver::forwardLeaf (int sizeClass, int leaf) noexcept
             re[j] = a[at & mask];
             im[j] = a[(at + 1) & mask];
         }
-    const int offset = leaf * shape.leafSize;
-    ffts[static_cast<size_t> (log2Of (shape.leafSize))]->forward (re, im, state.workA.data() + offset,
-                                                                  state.workA.data() + imOffset (sizeClass) + offset);
+    fft.forward (re, im, outRe, outIm);
 }
 
 void PartitionedConvolver::product (int sizeClass, ConvolutionVoice& voice, const Step& step) noexcept
@@ -384,25 +407,28 @@ void PartitionedConvolver::inverseLeaf (int sizeClass, ConvolutionVoice& voice, 
     const int p = size (sizeClass);
     const float* source = passBuffer (state, shape.passes);
     const int offset = leaf * shape.leafSize;
-    float* re = state.leaf.data();
-    float* im = re + largestStepTransform;
-    ffts[static_cast<size_t> (log2Of (shape.leafSize))]->inverse (source + offset,
-                                                                  source + imOffset (sizeClass) + offset, re, im);
+    const auto& fft = *ffts[static_cast<size_t> (log2Of (shape.leafSize))];
     auto& level = voice.levels[static_cast<size_t> (sizeClass)];
     auto& target = sizeClass == 0 ? level.present : level.upcoming;
-    // Only the second half of the circular result is the linear one (overlap-save).
     if (paired && shape.leaves == 1)
     {
-        std::memcpy (target[0].data(), re + p, static_cast<size_t> (p) * sizeof (float));
-        std::memcpy (target[1].data(), im + p, static_cast<size_t> (p) * sizeof (float));
+        // Straight into the output: only the second half of the circular
+        // result is the linear one (overlap-save), and it is read from there.
+        fft.inverse (source + offset, source + imOffset (sizeClass) + offset, target[0].data(), target[1].data());
+        return;
     }
-    else if (paired)
+    float* re = state.leaf.data();
+    float* im = re + largestStepTransform;
+    fft.inverse (source + offset, source + imOffset (sizeClass) + offset, re, im);
+    // Only the second half of the circular result is the linear one (overlap-save).
+    const int placed = outputOffset (sizeClass) - p;
+    if (paired)
     {
         float* left = target[0].data();
         float* right = target[1].data();
         for (int j = shape.leafSize / 2; j < shape.leafSize; ++j)
         {
-            const int at = leaf + shape.leaves * j - p;
+            const int at = leaf + shape.leaves * j + placed;
             left[at] = re[j];
             right[at] = im[j];
         }
@@ -412,7 +438,7 @@ void PartitionedConvolver::inverseLeaf (int sizeClass, ConvolutionVoice& voice, 
         float* y = target[0].data();
         for (int j = shape.leafSize / 2; j < shape.leafSize; ++j)
         {
-            const int at = 2 * (leaf + shape.leaves * j) - p;
+            const int at = 2 * (leaf + shape.leaves * j) + placed;
             y[at] = re[j];
             y[at + 1] = im[j];
         }
@@ -529,7 +555,7 @@ void PartitionedConvolver::writeChunk (ConvolutionVoice& voice, int numInputs, i
             if (!level.live || playedPartitions (kernel, c) == 0)
                 continue;
             const auto phase = static_cast<int> (samplesIn & (size (c) - 1));
-            addInto (y, level.present[o].data() + phase, length);
+            addInto (y, level.present[o].data() + outputOffset (c) + phase, length);
         }
     }
 }

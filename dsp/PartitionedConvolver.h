@@ -92,6 +92,15 @@ public:
     // The largest transform run in one step.
     static constexpr int largestStepTransform = 1024;
 
+    // Where a voice's output of a class starts in its window of the class:
+    // classes whose paired transform is one step transform straight into
+    // the window and use its second half (overlap-save), the others place
+    // their samples at its start.
+    static constexpr int outputOffset (int sizeClass) noexcept
+    {
+        return partitions::size (sizeClass) <= largestStepTransform / 2 ? partitions::size (sizeClass) : 0;
+    }
+
 private:
     static constexpr int historySize = 65536; // every window a class transforms, and a period more
     static_assert (historySize >= 3 * partitions::largest);
@@ -130,6 +139,24 @@ private:
         int points = 0, leafSize = 0, leaves = 0, passes = 0;
     };
 
+    // The most voices one call may carry (a cabinet has four).
+    static constexpr int maximumVoices = 8;
+
+    // What a period's steps were planned for.
+    struct PlanKey
+    {
+        int numInputs = 0, numVoices = 0;
+        std::array<const ConvolutionVoice*, maximumVoices> voices{};
+        std::array<const ConvolutionKernel*, maximumVoices> kernels{};
+        std::array<int, maximumVoices> outputs{};
+
+        bool operator== (const PlanKey& other) const noexcept
+        {
+            return numInputs == other.numInputs && numVoices == other.numVoices && voices == other.voices &&
+                   kernels == other.kernels && outputs == other.outputs;
+        }
+    };
+
     struct SizeClass
     {
         int capacity = 0;
@@ -137,7 +164,9 @@ private:
         std::array<Ring, 2> rings;
         AlignedFloats workA, workB, leaf; // complex work: real parts, then imaginary parts at `imOffset`
         AlignedFloats cosines, sines;     // 2 pi k / 2P, k < P
-        std::vector<Step> steps;          // this period's work, in order
+        std::vector<Step> steps;          // a period's work, in order
+        PlanKey plannedFor;
+        bool planned = false;
         size_t next = 0;
         float total = 0.0f, done = 0.0f;
         int numInputs = 1;

@@ -24,6 +24,16 @@ namespace
         static void store (float* p, F v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
         static F splat (float v) noexcept { return F{} + v; }
 
+        // Keeps a loaded vector in a register: left to itself, the compiler
+        // folds each use of a vector into its multiply-add as another load,
+        // and the loads, not the multiply-adds, then set the pace.
+        static F loaded (const float* p) noexcept
+        {
+            F v = load (p);
+            asm("" : "+x"(v));
+            return v;
+        }
+
         // One run of four vectors of bins of one tile, over `count` spectra
         // of h and x each read as one contiguous stream: eight sums in
         // flight, enough to cover the multiply-add latency.
@@ -32,8 +42,8 @@ namespace
             for (int j = 0; j < count; ++j, h += tileFloats, x += tileFloats)
                 for (int u = 0; u < 4; ++u)
                 {
-                    const F a = load (h + u * lanes), ai = load (h + tileBins + u * lanes);
-                    const F c = load (x + u * lanes), ci = load (x + tileBins + u * lanes);
+                    const F a = loaded (h + u * lanes), ai = loaded (h + tileBins + u * lanes);
+                    const F c = loaded (x + u * lanes), ci = loaded (x + tileBins + u * lanes);
                     re[u] = Ops::madd (a, c, re[u]);
                     im[u] = Ops::madd (a, ci, im[u]);
                     re[u] = Ops::madd (-ai, ci, re[u]);
@@ -82,19 +92,113 @@ namespace
             }
         }
 
-        // y[t] = sum over i < taps of h[i] x[t - i]; x[-taps + 1 .. n - 1]
-        // readable. Even and odd taps go to two sums, added at the end, so
-        // that eight sums are in flight; every path adds in that order, so the
-        // output does not depend on where a call's samples fall.
-        template <int taps>
+        // The direct head, y[t] = sum over i < headTaps of h[i] x[t - i], in
+        // blocks of a few vectors of outputs. The taps of one residue r modulo
+        // the lanes, four at a time, stay in registers as broadcasts, and each
+        // vector of x they meet is loaded once for all of them: x[t + L m - r]
+        // is the input of tap L q + r in output vector m + q. So a block loads
+        // about a third of the vectors it would otherwise. Eight-lane code
+        // only: with four lanes the compiler spills this form, and
+        // classicHead below is faster.
+        static constexpr int headVectors = 8;
+        static constexpr int headBlock = headVectors * lanes;
+        static constexpr int tapGroup = 4;
+        static constexpr int tapRows = headTaps / lanes;
+        static_assert (tapRows % tapGroup == 0);
+
+        // The taps of group q0 meeting input vector m (of residue r), j from
+        // the group's last tap down to its first.
+        template <int M, int Q0, int J>
+        [[gnu::always_inline]] static void headMeet (F* y, const F* taps, F column) noexcept
+        {
+            if constexpr (J >= 0)
+            {
+                constexpr int u = M + Q0 + J;
+                if constexpr (u >= 0 && u < headVectors)
+                    y[u] = Ops::madd (taps[J], column, y[u]);
+                headMeet<M, Q0, J - 1> (y, taps, column);
+            }
+        }
+
+        template <int R, int Q0, int M>
+        [[gnu::always_inline]] static void headColumns (F* y, const F* taps, const float* x) noexcept
+        {
+            if constexpr (M + Q0 < headVectors)
+            {
+                headMeet<M, Q0, tapGroup - 1> (y, taps, load (x + lanes * M - R));
+                headColumns<R, Q0, M + 1> (y, taps, x);
+            }
+        }
+
+        template <int R, int Q0>
+        [[gnu::always_inline]] static void headGroups (F* y, const float* h, const float* x) noexcept
+        {
+            if constexpr (R < lanes)
+            {
+                if constexpr (Q0 < tapRows)
+                {
+                    // Groups meet some of the same vectors of x, and every
+                    // block the same taps; left to itself, the compiler keeps
+                    // those from one group or block to the next, and runs out
+                    // of registers. Opaque pointers keep each group's own.
+                    const float* input = x;
+                    const float* row = h;
+                    asm("" : "+r"(input), "+r"(row));
+                    F taps[tapGroup];
+                    for (int j = 0; j < tapGroup; ++j)
+                        taps[j] = splat (row[lanes * (Q0 + j) + R]);
+                    headColumns<R, Q0, -(Q0 + tapGroup - 1)> (y, taps, input);
+                    headGroups<R, Q0 + tapGroup> (y, h, x);
+                }
+                else
+                    headGroups<R + 1, 0> (y, h, x);
+            }
+        }
+
+        // One block of outputs y[0, headBlock) from x[1 - headTaps, headBlock),
+        // the sums in registers throughout (hence inlined all the way).
+        [[gnu::always_inline]] static void headBlockAt (float* y, const float* h, const float* x) noexcept
+        {
+            F sums[headVectors] = {};
+            headGroups<0, 0> (sums, h, x);
+            for (int u = 0; u < headVectors; ++u)
+                store (y + u * lanes, sums[u]);
+        }
+
         static void headFilter (float* y, const float* h, const float* x, int n) noexcept
         {
-            static_assert (taps % 2 == 0);
+            if constexpr (lanes != 8)
+                classicHead (y, h, x, n);
+            else
+            {
+                int t = 0;
+                for (; t + headBlock <= n; t += headBlock)
+                    headBlockAt (y + t, h, x + t);
+                if (t == n)
+                    return;
+                // The rest as one more block over a copy padded with silence:
+                // every output comes from the same sums in the same order, so
+                // the output does not depend on where a call's samples fall.
+                const int rest = n - t;
+                constexpr unsigned padded = headTaps + headBlock, block = headBlock;
+                float input[padded] = {}, output[block];
+                __builtin_memcpy (input + 1, x + t + 1 - headTaps,
+                                  sizeof (float) * static_cast<unsigned> (headTaps - 1 + rest));
+                headBlockAt (output, h, input + headTaps);
+                __builtin_memcpy (y + t, output, sizeof (float) * static_cast<unsigned> (rest));
+            }
+        }
+
+        // The four-lane head: even and odd taps go to two sums, added at the
+        // end, so that eight sums are in flight; every path adds in that
+        // order, so the output does not depend on where a call's samples fall.
+        static void classicHead (float* y, const float* h, const float* x, int n) noexcept
+        {
             int t = 0;
             for (; t + 4 * lanes <= n; t += 4 * lanes)
             {
                 F even[4] = {}, odd[4] = {};
-                for (int i = 0; i < taps; i += 2)
+                for (int i = 0; i < headTaps; i += 2)
                 {
                     const F tapEven = splat (h[i]), tapOdd = splat (h[i + 1]);
                     const float* source = x + t - i;
@@ -110,7 +214,7 @@ namespace
             for (; t + lanes <= n; t += lanes)
             {
                 F even{}, odd{};
-                for (int i = 0; i < taps; i += 2)
+                for (int i = 0; i < headTaps; i += 2)
                 {
                     even = Ops::madd (splat (h[i]), load (x + t - i), even);
                     odd = Ops::madd (splat (h[i + 1]), load (x + t - i - 1), odd);
@@ -120,10 +224,10 @@ namespace
             for (; t < n; ++t)
             {
                 float even = 0.0f, odd = 0.0f;
-                for (int i = 0; i < taps; i += 2)
+                for (int i = 0; i < headTaps; i += 2)
                 {
-                    even = Ops::madd1 (h[i], x[t - i], even);
-                    odd = Ops::madd1 (h[i + 1], x[t - i - 1], odd);
+                    even = h[i] * x[t - i] + even;
+                    odd = h[i + 1] * x[t - i - 1] + odd;
                 }
                 y[t] = even + odd;
             }
@@ -133,7 +237,7 @@ namespace
     template <typename Ops>
     constexpr Table tableOf() noexcept
     {
-        return { &Kernels<Ops>::multiplyAccumulate, &Kernels<Ops>::template headFilter<headTaps> };
+        return { &Kernels<Ops>::multiplyAccumulate, &Kernels<Ops>::headFilter };
     }
 } // namespace
 } // namespace cindral::dsp::spectrum

@@ -21,7 +21,6 @@ namespace
         using F = float __attribute__ ((vector_size (16)));
         static constexpr int lanes = 4;
         static F madd (F a, F b, F c) noexcept { return a * b + c; }
-        static float madd1 (float a, float b, float c) noexcept { return a * b + c; }
     };
 
     constexpr Table baselineTable = tableOf<BaselineOps>();

@@ -29,10 +29,6 @@ namespace
         using F = float __attribute__ ((vector_size (32)));
         static constexpr int lanes = 8;
         static F madd (F a, F b, F c) noexcept { return _mm256_fmadd_ps (a, b, c); }
-        static float madd1 (float a, float b, float c) noexcept
-        {
-            return _mm_cvtss_f32 (_mm_fmadd_ss (_mm_set_ss (a), _mm_set_ss (b), _mm_set_ss (c)));
-        }
     };
 } // namespace
 
