@@ -74,27 +74,57 @@ void InputStage::process (float* const* channels, int numChannels, int numSample
         gateSettings = settings;
         gateValid = true;
     }
+    // With the gate off and its gain back at 1, the gain stays exactly 1:
+    // the loop leaves out its recursion and the multiplications by it.
+    const bool gated = p.gateOn || gateGain != 1.0f;
+    float blockPeak = 0.0f;
+    if (channelCount == 2)
+        blockPeak = gated ? runSamples<2, true> (channels, n, gain, gainStep, p.gateOn)
+                          : runSamples<2, false> (channels, n, gain, gainStep, false);
+    else if (channelCount == 1)
+        blockPeak = gated ? runSamples<1, true> (channels, n, gain, gainStep, p.gateOn)
+                          : runSamples<1, false> (channels, n, gain, gainStep, false);
+    else
+        blockPeak = runSamples<0, true> (channels, n, gain, gainStep, p.gateOn);
+
+    for (auto& f : filters)
+        f.flushDenormals();
+    if (std::fabs (envelope) < flushThreshold)
+        envelope = 0.0f;
+    publishPeak (blockPeak);
+    publishedGain.store (gateGain, std::memory_order_relaxed);
+}
+
+template <int numChannels, bool gated>
+float InputStage::runSamples (float* const* channels, int n, float gain, float gainStep, bool gateOn) noexcept
+{
     const float threshold = gate.threshold, closeThreshold = gate.closeThreshold, closeDb = gate.closeDb;
     const float range = gate.range, attack = gate.attack, release = gate.release;
     const int holdLength = gate.holdLength;
 
-    // The loop keeps its state in locals: the samples it writes could alias
-    // members, which would make every step store and reload them.
-    auto filter = filters;
+    // The loop keeps its state in locals, each filter in a variable of its
+    // own: the samples it writes could alias members (or an array indexed
+    // at run time), which would make every step store and reload them.
+    Biquad first = filters[0], second = filters[1];
     float env = envelope, gainNow = gateGain;
     int hold = holdCounter;
     bool isOpen = open;
-    const bool gateOn = p.gateOn;
     float blockPeak = 0.0f;
     for (int i = 0; i < n; ++i)
     {
         gain += gainStep;
 
         float level = 0.0f;
-        for (int c = 0; c < channelCount; ++c)
+        if constexpr (numChannels >= 1)
         {
-            float& sample = channels[c][i];
-            sample = filter[static_cast<size_t> (c)].process (gain * sample);
+            float& sample = channels[0][i];
+            sample = first.process (gain * sample);
+            level = std::max (level, std::fabs (sample));
+        }
+        if constexpr (numChannels == 2)
+        {
+            float& sample = channels[1][i];
+            sample = second.process (gain * sample);
             level = std::max (level, std::fabs (sample));
         }
         blockPeak = std::max (blockPeak, level);
@@ -104,47 +134,48 @@ void InputStage::process (float* const* channels, int numChannels, int numSample
         else
             env += (level - env) * releaseCoefficient;
 
-        float target = 1.0f;
-        if (gateOn)
+        if constexpr (gated)
         {
-            if (env >= threshold)
+            float target = 1.0f;
+            if (gateOn)
             {
-                isOpen = true;
-                hold = holdLength;
-            }
-            else if (hold > 0)
-                --hold;
-            else if (env < closeThreshold)
-                isOpen = false;
+                if (env >= threshold)
+                {
+                    isOpen = true;
+                    hold = holdLength;
+                }
+                else if (hold > 0)
+                    --hold;
+                else if (env < closeThreshold)
+                    isOpen = false;
 
-            if (!isOpen)
-            {
-                const float depth = std::max (closeDb - levelDb (env), 0.0f);
-                const float attenuationDb = std::max (-4.0f * depth, -range);
-                target = attenuationDb <= -100.0f ? 0.0f : std::pow (10.0f, attenuationDb / 20.0f);
+                if (!isOpen)
+                {
+                    const float depth = std::max (closeDb - levelDb (env), 0.0f);
+                    const float attenuationDb = std::max (-4.0f * depth, -range);
+                    target = attenuationDb <= -100.0f ? 0.0f : std::pow (10.0f, attenuationDb / 20.0f);
+                }
             }
+
+            gainNow += (target - gainNow) * (target > gainNow ? attack : release);
+            if (gainNow < 1.0e-6f && target < 1.0e-6f)
+                gainNow = 0.0f;
+
+            if constexpr (numChannels >= 1)
+                channels[0][i] *= gainNow;
+            if constexpr (numChannels == 2)
+                channels[1][i] *= gainNow;
         }
-
-        gainNow += (target - gainNow) * (target > gainNow ? attack : release);
-        if (gainNow < 1.0e-6f && target < 1.0e-6f)
-            gainNow = 0.0f;
-
-        for (int c = 0; c < channelCount; ++c)
-            channels[c][i] *= gainNow;
         history[static_cast<size_t> (i)] = gainNow;
     }
-    filters = filter;
+    filters[0] = first;
+    filters[1] = second;
     envelope = env;
     gateGain = gainNow;
     holdCounter = hold;
     open = isOpen;
 
-    for (auto& f : filters)
-        f.flushDenormals();
-    if (std::fabs (envelope) < flushThreshold)
-        envelope = 0.0f;
-    publishPeak (blockPeak);
-    publishedGain.store (gateGain, std::memory_order_relaxed);
+    return blockPeak;
 }
 
 void InputStage::designGate (const GateSettings& g) noexcept

@@ -57,6 +57,10 @@ private:
     };
 
     void designGate (const GateSettings& settings) noexcept;
+    // The per-sample loop over numChannels (0, 1 or 2) channels; returns the
+    // block's detector peak. Without gated the gate's gain must be 1 and stay there.
+    template <int numChannels, bool gated>
+    float runSamples (float* const* channels, int n, float gain, float gainStep, bool gateOn) noexcept;
     void publishPeak (float level) noexcept;
 
     double sampleRate = 48000.0;

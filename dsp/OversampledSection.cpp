@@ -79,24 +79,32 @@ void OversampledSection::runChain (float* const* data, int channels, int n, cons
         return;
 
     // Each stage keeps its own state and sees only its input, so the chain
-    // runs stage by stage over the block rather than sample by sample.
-    const float invN = 1.0f / static_cast<float> (n);
-    const auto blendOf = [&] (const Ramp& ramp)
+    // runs stage by stage over the block rather than sample by sample. A
+    // stage's blend is written again only when its ramp differs from the
+    // last chunk's (a held stage sits at 1 chunk after chunk).
+    const auto blendOf = [n] (const Ramp& ramp, StageBlend& b)
     {
-        const float delta = ramp.end - ramp.start;
-        for (int i = 0; i < n; ++i)
-            blend[static_cast<size_t> (i)] = ramp.start + delta * (static_cast<float> (i + 1) * invN);
-        return blend.data();
+        if (ramp.start != b.start || ramp.end != b.end || n != b.length)
+        {
+            const float invN = 1.0f / static_cast<float> (n);
+            const float delta = ramp.end - ramp.start;
+            for (int i = 0; i < n; ++i)
+                b.values[static_cast<size_t> (i)] = ramp.start + delta * (static_cast<float> (i + 1) * invN);
+            b.start = ramp.start;
+            b.end = ramp.end;
+            b.length = n;
+        }
+        return b.values.data();
     };
 
     if (driveOn)
-        drive.processBlock (data, channels, n, blendOf (blends.drive));
+        drive.processBlock (data, channels, n, blendOf (blends.drive, stageBlends[0]));
     if (boostOn)
-        boostTight.processBoost (data, channels, n, blendOf (blends.boost));
+        boostTight.processBoost (data, channels, n, blendOf (blends.boost, stageBlends[1]));
     if (tightOn)
-        boostTight.processTight (data, channels, n, blendOf (blends.tight));
+        boostTight.processTight (data, channels, n, blendOf (blends.tight, stageBlends[2]));
     if (ampOn)
-        amp.processBlock (data, channels, n, blendOf (blends.amp));
+        amp.processBlock (data, channels, n, blendOf (blends.amp, stageBlends[3]));
 }
 
 void OversampledSection::align (float* const* data, int channels, int n) noexcept

@@ -77,7 +77,14 @@ private:
     BoostTight boostTight;
     AmpModel amp;
 
-    std::array<float, maxOversampledChunk> blend{};
+    // Each stage's blend over the last chunk and the ramp it was written for.
+    struct StageBlend
+    {
+        std::array<float, maxOversampledChunk> values{};
+        float start = -1.0f, end = -1.0f; // none yet
+        int length = 0;
+    };
+    std::array<StageBlend, 4> stageBlends; // drive, boost, tight, amp
 
     std::array<DelayRing, 2> alignRings;
     int alignDelay = 0;
