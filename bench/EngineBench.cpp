@@ -225,18 +225,17 @@ Timing convolverTiming (const Options& options, double seconds, int inputs)
                     });
 }
 
-// The drive pedal alone in one mode at the section rate of oversampling
-// `factor` (0, 1, 2: 1x, 2x, 4x), in the engine's chunks, fully blended in;
-// the input channels (one or two) are the host block's, each sample held
-// for the factor's length.
-Timing driveTiming (const Options& options, int mode, int factor)
+// A drive pedal or an amplifier alone at the section rate of oversampling
+// `factor` (0, 1, 2: 1x, 2x, 4x) with the settings p, in the engine's chunks,
+// fully blended in; the input channels (one or two) are the host block's,
+// each sample held for the factor's length.
+template <typename Stage>
+Timing stageTiming (const Options& options, const typename Stage::Parameters& p, int factor)
 {
     const int up = 1 << factor;
     const int chunk = cindral::dsp::chunkLength * up;
-    auto pedal = std::make_unique<cindral::dsp::DrivePedal>();
-    pedal->prepare (rate * up);
-    cindral::dsp::DrivePedal::Parameters p;
-    p.mode = mode;
+    auto stage = std::make_unique<Stage>();
+    stage->prepare (rate * up);
     std::vector<float> blend (static_cast<size_t> (chunk), 1.0f);
     std::vector<float> held[2];
     for (auto& h : held)
@@ -255,8 +254,8 @@ Timing driveTiming (const Options& options, int mode, int factor)
                         for (int start = 0; start < blockSize * up; start += chunk)
                         {
                             float* data[] = { held[0].data() + start, held[1].data() + start };
-                            pedal->update (p, chunk);
-                            pedal->processBlock (data, channels, chunk, blend.data());
+                            stage->update (p, chunk);
+                            stage->processBlock (data, channels, chunk, blend.data());
                         }
                     });
 }
@@ -379,7 +378,29 @@ int main (int argc, char** argv)
     {
         char name[64];
         std::snprintf (name, sizeof (name), "drive %s", cindral::drive::modes.name (mode));
-        row (name, [&] (int f) { return driveTiming (options, mode, f); });
+        row (name,
+             [&] (int f)
+             {
+                 cindral::dsp::DrivePedal::Parameters p;
+                 p.mode = mode;
+                 return stageTiming<cindral::dsp::DrivePedal> (options, p, f);
+             });
+    }
+
+    // The amplifier's models on their own, numbered after the rows above.
+    if (options.row == 0 || (options.row > rowNumber && options.row <= rowNumber + cindral::dsp::AmpModel::numModels))
+        std::printf ("\nThe amplifier alone at the section rate (each host sample held for the factor)\n");
+    for (int model = 0; model < cindral::dsp::AmpModel::numModels; ++model)
+    {
+        char name[64];
+        std::snprintf (name, sizeof (name), "amp %s", cindral::amp::models.name (model));
+        row (name,
+             [&] (int f)
+             {
+                 cindral::dsp::AmpModel::Parameters p;
+                 p.model = model;
+                 return stageTiming<cindral::dsp::AmpModel> (options, p, f);
+             });
     }
     return 0;
 }

@@ -11,7 +11,6 @@
 
 namespace cindral::dsp
 {
-using lanes::dcOf;
 using lanes::slotOf;
 
 namespace
@@ -43,7 +42,7 @@ void AmpModel::ChannelState::clear() noexcept
         filter.reset();
     first.reset();
     second.reset();
-    dc.previousInput = dc.previousOutput = 0.0f;
+    dc.reset();
     lowValue = 0.0f;
     integrator1 = integrator2 = 0.0f;
     updateCounter = 0;
@@ -61,12 +60,13 @@ void AmpModel::prepare (double rate)
         table = &ampCalibration();
 
     const auto dcPole = static_cast<float> (std::exp (-2.0 * pi * 8.0 / sampleRate));
+    const auto dcBlock = DeltaBiquad::fromDirect ({ 1.0f, -1.0f, 0.0f, -dcPole, 0.0f });
     const auto voidLowAmount =
         static_cast<float> (1.0 - std::exp (-2.0 * pi * std::min (300.0, 0.47 * sampleRate) / sampleRate));
     for (size_t m = 0; m < states.size(); ++m)
         for (auto& state : states[m])
         {
-            state.dc.pole = dcPole;
+            state.dc.c = dcBlock;
             state.lowAmount = voidLowAmount;
             if (m == velvet)
             {
@@ -134,13 +134,15 @@ void AmpModel::design (int model) noexcept
         designedFor[m] = params;
         designValid[m] = true;
     }
-    const auto& d = records[m].designs;
+    const auto& d = records[m].sections;
     for (auto& state : states[m])
         for (size_t i = 0; i < d.size(); ++i)
         {
             state.filters[i].c = d[i];
             state.filters[i].flushDenormals();
         }
+    for (auto& state : states[m])
+        state.dc.flushDenormals();
 }
 
 void AmpModel::designFilters (int model) noexcept
@@ -203,6 +205,9 @@ void AmpModel::designFilters (int model) noexcept
     d[midPeak] = design::peaking (rate, stack.midHz, stack.midQ, params.mid);
     d[trebleShelf] = design::highShelf (rate, stack.trebleHz, 0.7071, params.treble);
     d[presenceShelf] = design::highShelf (rate, 3800.0, 0.7071, double (params.presence) * 9.0);
+
+    for (size_t i = 0; i < d.size(); ++i)
+        record.sections[i] = DeltaBiquad::fromDirect (d[i]);
 
     record.levelCompensation = dsp::levelCompensation (table, model, g);
     record.powerDrive = decibelsToGain (24.0f * params.master - 12.0f);
@@ -356,13 +361,15 @@ namespace
     template <int N>
     struct SlotLanes
     {
-        std::array<lanes::BiquadLanes<N>, AmpModel::numSlots> f;
+        std::array<lanes::DeltaBiquadLanes<N>, AmpModel::numSlots> f;
+        lanes::DeltaBiquadLanes<N> dc;
 
         template <typename States>
         explicit SlotLanes (States& s) noexcept
+            : dc (lanes::DeltaBiquadLanes<N>::load (dcOf (s)))
         {
             for (size_t k = 0; k < f.size(); ++k)
-                f[k] = lanes::BiquadLanes<N>::load (lanes::slotOf (s, k));
+                f[k] = lanes::DeltaBiquadLanes<N>::load (lanes::slotOf (s, k));
         }
 
         template <typename States>
@@ -370,18 +377,25 @@ namespace
         {
             for (size_t k = 0; k < f.size(); ++k)
                 f[k].store (lanes::slotOf (s, k));
+            dc.store (dcOf (s));
         }
 
-        lanes::BiquadLanes<N>& operator[] (AmpModel::Slot slot) noexcept { return f[slot]; }
+        template <typename States>
+        static auto dcOf (States& s) noexcept
+        {
+            return [&s] (int c) -> DeltaBiquad& { return s[static_cast<size_t> (c)].dc; };
+        }
+
+        lanes::DeltaBiquadLanes<N>& operator[] (AmpModel::Slot slot) noexcept { return f[slot]; }
     };
 } // namespace
 
 // Each model runs as passes over the block: the filters between two shaping
 // functions as one skewed chain (lanes::chain), the glue arithmetic at its
 // ends, and the shaping functions over whole arrays. The arithmetic is that
-// of core(). A shaper that keeps the sign of its argument and is scaled on
-// its negative half has that scaling chosen after the array call by the sign
-// of the result.
+// of core(), the DC blocker one more section of the chain after the preamp.
+// A shaper that keeps the sign of its argument and is scaled on its negative
+// half has that scaling chosen after the array call by the sign of the result.
 
 // "Glass": input filters, preamp tanh, the network up to the power amp, its saturator.
 template <int N>
@@ -392,7 +406,6 @@ void AmpModel::runGlass (float* const* data, int n, const float* blend) noexcept
     auto& s = states[glass];
     const float gain = records[glass].preGain;
     SlotLanes<N> f (s);
-    auto dc = DcLanes<N>::load (dcOf (s));
     float* v = shaped.data();
     const float* powerDrive = blockDrive.data();
 
@@ -402,19 +415,17 @@ void AmpModel::runGlass (float* const* data, int n, const float* blend) noexcept
     fastmath::tanh (v, v, N * n);
     chain<N> (
         n,
-        [v, &dc] (int i)
+        [v] (int i)
         {
             T b = get<N> (v, i) / 0.9f;
-            b = b + 0.04f * b * b;
-            return dc.process (b);
+            return b + 0.04f * b * b;
         },
-        [v, powerDrive] (int i, T z) { put<N> (v, i, z * powerDrive[i]); }, f[bassShelf], f[midPeak], f[trebleShelf],
-        f[voicingPeak], f[presenceShelf]);
+        [v, powerDrive] (int i, T z) { put<N> (v, i, z * powerDrive[i]); }, f.dc, f[bassShelf], f[midPeak],
+        f[trebleShelf], f[voicingPeak], f[presenceShelf]);
     fastmath::rootSaturate25 (v, v, N * n);
     for (int i = 0; i < n; ++i)
         finish<N> (data, i, get<N> (v, i) / powerDrive[i], blend);
     f.store (s);
-    dc.store (dcOf (s));
 }
 
 // "Iron": three saturators, the power amp's tanh and the low resonance after it.
@@ -426,7 +437,6 @@ void AmpModel::runIron (float* const* data, int n, const float* blend) noexcept
     auto& s = states[iron];
     const float gain = records[iron].preGain;
     SlotLanes<N> f (s);
-    auto dc = DcLanes<N>::load (dcOf (s));
     float* v = shaped.data();
     const float* powerDrive = blockDrive.data();
 
@@ -449,15 +459,14 @@ void AmpModel::runIron (float* const* data, int n, const float* blend) noexcept
         [v] (int i, T y) { put<N> (v, i, 4.0f * y); }, f[interstageA], f[interstageB]);
     fastmath::rootSaturate (v, v, N * n, 4.0f);
     chain<N> (
-        n, [v, &dc] (int i) { return dc.process (0.5f * get<N> (v, i)); },
-        [v, powerDrive] (int i, T z) { put<N> (v, i, z * powerDrive[i]); }, f[bassShelf], f[midPeak], f[trebleShelf],
-        f[voicingPeak], f[presenceShelf]);
+        n, [v] (int i) { return 0.5f * get<N> (v, i); },
+        [v, powerDrive] (int i, T z) { put<N> (v, i, z * powerDrive[i]); }, f.dc, f[bassShelf], f[midPeak],
+        f[trebleShelf], f[voicingPeak], f[presenceShelf]);
     fastmath::tanh (v, v, N * n);
     chain<N> (
         n, [v, powerDrive] (int i) { return get<N> (v, i) / powerDrive[i]; },
         [this, data, blend] (int i, T y) { finish<N> (data, i, y, blend); }, f[voicingB]);
     f.store (s);
-    dc.store (dcOf (s));
 }
 
 // "Titan": four shaping functions, the power amp's tanh and the filters after it.
@@ -472,7 +481,6 @@ void AmpModel::runTitan (float* const* data, int n, const float* blend) noexcept
     const float secondGain = record.secondGain;
     const float offset = shape::asymmetricExp (0.2f);
     SlotLanes<N> f (s);
-    auto dc = DcLanes<N>::load (dcOf (s));
     float* v = shaped.data();
     const float* powerDrive = blockDrive.data();
 
@@ -488,14 +496,22 @@ void AmpModel::runTitan (float* const* data, int n, const float* blend) noexcept
         n, [v] (int i) { return get<N> (v, i); }, [v] (int i, T y) { put<N> (v, i, 2.0f * y); }, f[secondStageA],
         f[secondStageB]);
     fastmath::rootSaturate (v, v, N * n, 3.0f);
-    chain<N> (
-        n, [v, &dc] (int i) { return dc.process (0.6f * get<N> (v, i)); },
-        [v, powerDrive] (int i, T y)
-        {
-            const T z = y * powerDrive[i];
-            put<N> (v, i, select (z >= T{}, z, z / 0.92f));
-        },
-        f[bassShelf], f[midPeak], f[trebleShelf], f[voicingPeak], f[voicingB], f[presenceShelf]);
+    const auto powerAmpIn = [v, powerDrive] (int i, T y)
+    {
+        const T z = y * powerDrive[i];
+        put<N> (v, i, select (z >= T{}, z, z / 0.92f));
+    };
+    // The DC blocker fills an idle lane of the chain in mono; in stereo it
+    // would take a register of its own there, so it runs at the chain's input
+    // (the same arithmetic, so the same bits, either way).
+    if constexpr (N == 1)
+        chain<N> (
+            n, [v] (int i) { return 0.6f * get<N> (v, i); }, powerAmpIn, f.dc, f[bassShelf], f[midPeak], f[trebleShelf],
+            f[voicingPeak], f[voicingB], f[presenceShelf]);
+    else
+        chain<N> (
+            n, [v, &f] (int i) { return f.dc.process (0.6f * get<N> (v, i)); }, powerAmpIn, f[bassShelf], f[midPeak],
+            f[trebleShelf], f[voicingPeak], f[voicingB], f[presenceShelf]);
     fastmath::tanh (v, v, N * n);
     chain<N> (
         n,
@@ -507,7 +523,6 @@ void AmpModel::runTitan (float* const* data, int n, const float* blend) noexcept
         },
         [this, data, blend] (int i, T y) { finish<N> (data, i, y, blend); }, f[powerResonance], f[outputLowPass]);
     f.store (s);
-    dc.store (dcOf (s));
 }
 
 template <int N, typename T>

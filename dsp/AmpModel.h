@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/DeltaBiquad.h"
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/Smoothers.h"
 #include "dsp/StageBlend.h"
@@ -115,6 +116,8 @@ private:
     struct ModelRecord
     {
         std::array<BiquadCoefficients, numSlots> designs{};
+        // The designs as the filters run them.
+        std::array<DeltaBiquad::Coefficients, numSlots> sections{};
         float preGain = 1.0f;
         float levelCompensation = 1.0f;
         float powerDrive = 1.0f;
@@ -124,9 +127,12 @@ private:
 
     struct ChannelState
     {
-        std::array<Biquad, numSlots> filters;
+        // In the delta form: the low shelves, peaks and high passes sit close
+        // to z = 1 at 2x and 4x, behind up to 54 dB of preamp gain.
+        std::array<DeltaBiquad, numSlots> filters;
         EnvelopeFollower first, second;
-        DcBlocker dc;
+        // The DC blocker after the preamp, y = x - x[-1] + pole y[-1], in the same form.
+        DeltaBiquad dc;
         float lowValue = 0.0f, lowAmount = 1.0f;
         float integrator1 = 0.0f, integrator2 = 0.0f;
         float svfA1 = 1.0f, svfA2 = 0.0f, svfA3 = 0.0f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/DeltaBiquad.h"
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/Smoothers.h"
 
@@ -49,7 +50,7 @@ inline T atMost (T v, float limit) noexcept
 template <typename States>
 auto slotOf (States& s, size_t slot) noexcept
 {
-    return [&s, slot] (int c) -> Biquad& { return s[static_cast<size_t> (c)].filters[slot]; };
+    return [&s, slot] (int c) -> decltype (auto) { return s[static_cast<size_t> (c)].filters[slot]; };
 }
 
 template <typename States>
@@ -123,18 +124,20 @@ inline void put (float* scratch, int i, typename Lanes<N>::T v) noexcept
 // Biquad::process over N channels' states; the coefficients are shared. The
 // feedback term is taken off last, which shortens the chain from one output
 // to the next by an addition (the sum is rounded in another order than
-// Biquad's, a difference far below the filters' own rounding noise).
-template <int N>
+// Biquad's, a difference far below the filters' own rounding noise). With
+// delta, DeltaBiquad::process instead (its own order, to the bit).
+template <int N, bool delta = false>
 struct BiquadLanes
 {
     using T = typename Lanes<N>::T;
+    static constexpr bool deltaForm = delta;
     T b0, b1, b2, a1, a2, s1, s2;
 
     // filter (c) is channel c's section.
     template <typename Filter>
     static BiquadLanes load (Filter&& filter) noexcept
     {
-        const BiquadCoefficients& c = filter (0).c;
+        const auto& c = filter (0).c;
         return { T{} + c.b0,
                  T{} + c.b1,
                  T{} + c.b2,
@@ -154,11 +157,24 @@ struct BiquadLanes
     inline T process (T x) noexcept
     {
         const T y = b0 * x + s1;
-        s1 = (b1 * x + s2) - a1 * y;
-        s2 = b2 * x - a2 * y;
+        if constexpr (delta)
+        {
+            const T next1 = ((s1 + s2) + b1 * x) - a1 * y;
+            s2 = (s2 + b2 * x) - a2 * y;
+            s1 = next1;
+        }
+        else
+        {
+            s1 = (b1 * x + s2) - a1 * y;
+            s2 = b2 * x - a2 * y;
+        }
         return y;
     }
 };
+
+// DeltaBiquad::process over N channels.
+template <int N>
+using DeltaBiquadLanes = BiquadLanes<N, true>;
 
 // DcBlocker::process over N channels.
 template <int N>
@@ -233,13 +249,14 @@ inline float laneOf (Pair v, int c) noexcept { return v[c]; }
 inline void setLane (float& v, int, float x) noexcept { v = x; }
 inline void setLane (Pair& v, int c, float x) noexcept { v[c] = x; }
 
-// K cascaded sections of N channels, skewed across the lanes of registers:
-// lanes k * N .. k * N + N - 1 run section k on sample t - k while section
-// k + 1 takes what section k gave one step earlier. Each lane does its
-// section's scalar arithmetic, so the result is that of the sections one
-// after the other, bit for bit, while the chain of dependent operations per
-// sample is that of one section instead of K, and no lane idles.
-template <int N, int K>
+// K cascaded sections of N channels, all of one form (BiquadLanes<N, delta>),
+// skewed across the lanes of registers: lanes k * N .. k * N + N - 1 run
+// section k on sample t - k while section k + 1 takes what section k gave one
+// step earlier. Each lane does its section's scalar arithmetic, so the result
+// is that of the sections one after the other, bit for bit, while the chain of
+// dependent operations per sample is that of one section instead of K, and no
+// lane idles.
+template <int N, int K, bool delta = false>
 class Skewed
 {
 public:
@@ -300,7 +317,7 @@ private:
         return p;
     }
 
-    void loadSection (float (&values)[7][4 * registers], int k, const BiquadLanes<N>& s) const noexcept
+    void loadSection (float (&values)[7][4 * registers], int k, const BiquadLanes<N, delta>& s) const noexcept
     {
         for (int c = 0; c < N; ++c)
         {
@@ -315,7 +332,7 @@ private:
         }
     }
 
-    void storeSection (int k, BiquadLanes<N>& s) const noexcept
+    void storeSection (int k, BiquadLanes<N, delta>& s) const noexcept
     {
         for (int c = 0; c < N; ++c)
         {
@@ -381,8 +398,17 @@ private:
         for (size_t r = 0; r < registers; ++r)
         {
             const Pair out = b0[r] * in[r] + s1[r];
-            const Pair next1 = (b1[r] * in[r] + s2[r]) - a1[r] * out;
-            const Pair next2 = b2[r] * in[r] - a2[r] * out;
+            Pair next1, next2;
+            if constexpr (delta)
+            {
+                next1 = ((s1[r] + s2[r]) + b1[r] * in[r]) - a1[r] * out;
+                next2 = (s2[r] + b2[r] * in[r]) - a2[r] * out;
+            }
+            else
+            {
+                next1 = (b1[r] * in[r] + s2[r]) - a1[r] * out;
+                next2 = b2[r] * in[r] - a2[r] * out;
+            }
             if constexpr (masked)
             {
                 const PairMask position = PairMask{} + t - section[r];
@@ -409,13 +435,13 @@ private:
 
 // output (i, sections... (input (i))) for i in 0 .. n - 1 (see Skewed::run),
 // the sections' states moved on.
-template <int N, typename Input, typename Output, typename... Sections>
-inline void chain (int n, Input&& input, Output&& output, Sections&... sections) noexcept
+template <int N, typename Input, typename Output, typename First, typename... Sections>
+inline void chain (int n, Input&& input, Output&& output, First& first, Sections&... sections) noexcept
 {
     if (n <= 0)
         return;
-    Skewed<N, static_cast<int> (sizeof...(Sections))> skewed (sections...);
+    Skewed<N, static_cast<int> (1 + sizeof...(Sections)), First::deltaForm> skewed (first, sections...);
     skewed.run (n, input, output);
-    skewed.store (sections...);
+    skewed.store (first, sections...);
 }
 } // namespace cindral::dsp::lanes

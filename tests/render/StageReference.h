@@ -11,11 +11,15 @@
 #include <vector>
 
 // The drive modes and amp models written out once more, plainly: one sample
-// of one channel at a time, in float, with the library's tanh, exp, pow, sin
-// and sqrt, and nothing shared with the stages but the cookbook filter
-// designs and the calibration tables (data the stages are levelled by). Kept
-// in the tests as the reference their fast paths are measured against. Both
-// take steady settings: the first update's values hold.
+// of one channel at a time, with the library's tanh, exp, pow, sin and sqrt,
+// and nothing shared with the stages but the cookbook filter designs and the
+// calibration tables (data the stages are levelled by). Kept in the tests as
+// the reference their fast paths are measured against. Both take steady
+// settings: the first update's values hold. The drive runs in float; the amp
+// in double, so that its filters (low shelves and peaks whose poles sit close
+// to z = 1 at 2x and 4x, behind up to 54 dB of preamp gain) add no rounding
+// noise of their own: in float they would stray 60-80 dB below the signal
+// from the exact response of their coefficients.
 namespace cindral::test::reference
 {
 namespace design = dsp::design;
@@ -23,46 +27,56 @@ constexpr double pi = 3.14159265358979323846;
 
 inline float db (float decibels) { return std::pow (10.0f, decibels / 20.0f); }
 
-// Transposed direct form II, as written in textbooks.
-struct Section
+// Transposed direct form II, as written in textbooks, with Real state.
+template <typename Real>
+struct SectionOf
 {
     dsp::BiquadCoefficients c;
-    float s1 = 0.0f, s2 = 0.0f;
-    float operator() (float x)
+    Real s1 = 0, s2 = 0;
+    Real operator() (Real x)
     {
-        const float y = c.b0 * x + s1;
-        s1 = c.b1 * x - c.a1 * y + s2;
-        s2 = c.b2 * x - c.a2 * y;
+        const Real y = Real (c.b0) * x + s1;
+        s1 = Real (c.b1) * x - Real (c.a1) * y + s2;
+        s2 = Real (c.b2) * x - Real (c.a2) * y;
         return y;
     }
 };
+using Section = SectionOf<float>;
 
-struct DcBlock
+// The pole is a float, as designed.
+template <typename Real>
+struct DcBlockOf
 {
-    float pole = 0.0f, input = 0.0f, output = 0.0f;
-    float operator() (float x)
+    float pole = 0.0f;
+    Real input = 0, output = 0;
+    Real operator() (Real x)
     {
-        output = x - input + pole * output;
+        output = x - input + Real (pole) * output;
         input = x;
         return output;
     }
 };
+using DcBlock = DcBlockOf<float>;
 
-struct Follower
+// The coefficients are floats, as designed.
+template <typename Real>
+struct FollowerOf
 {
-    float attack = 1.0f, release = 1.0f, value = 0.0f;
+    float attack = 1.0f, release = 1.0f;
+    Real value = 0;
     void times (double rate, double attackSeconds, double releaseSeconds)
     {
         attack = static_cast<float> (1.0 - std::exp (-1.0 / (rate * attackSeconds)));
         release = static_cast<float> (1.0 - std::exp (-1.0 / (rate * releaseSeconds)));
     }
-    float operator() (float v)
+    Real operator() (Real v)
     {
-        const float level = std::fabs (v);
-        value += (level - value) * (level > value ? attack : release);
+        const Real level = std::fabs (v);
+        value += (level - value) * Real (level > value ? attack : release);
         return value;
     }
 };
+using Follower = FollowerOf<float>;
 
 inline float softClip (float v, float knee)
 {
@@ -73,6 +87,7 @@ inline float softClip (float v, float knee)
 }
 
 inline float asymmetricExp (float v) { return v >= 0.0f ? 1.0f - std::exp (-v) : (std::exp (1.8f * v) - 1.0f) / 1.8f; }
+inline double asymmetricExp (double v) { return v >= 0.0 ? 1.0 - std::exp (-v) : (std::exp (1.8 * v) - 1.0) / 1.8; }
 
 inline float rootSaturate (float v, float p)
 {
@@ -80,6 +95,8 @@ inline float rootSaturate (float v, float p)
         return v < 0.0f ? -1.0f : 1.0f;
     return v / std::pow (1.0f + std::pow (std::fabs (v), p), 1.0f / p);
 }
+// In double no shortcut is needed: |v|^p stays finite far beyond any float.
+inline double rootSaturate (double v, double p) { return v / std::pow (1.0 + std::pow (std::fabs (v), p), 1.0 / p); }
 
 inline float onePole (double rate, double hz)
 {
@@ -269,6 +286,8 @@ private:
     std::array<Channel, 2> channels;
 };
 
+// In double: the settings and coefficients arrive as floats, everything after
+// them is computed in double.
 class Amp
 {
 public:
@@ -281,7 +300,8 @@ public:
             return;
         p = settings;
         designed = true;
-        const float g = p.gain;
+        const double g = p.gain;
+        const auto dbWide = [] (double decibels) { return std::pow (10.0, decibels / 20.0); };
         std::array<dsp::BiquadCoefficients, 14> f{};
         struct Stack
         {
@@ -295,20 +315,20 @@ public:
         switch (p.model)
         {
             case dsp::AmpModel::glass:
-                gain = db (24.0f * g) * 1.2f;
+                gain = dbWide (24.0 * g) * 1.2;
                 f[0] = design::onePoleHighPass (rate, 60.0);
-                f[1] = design::highShelf (rate, 2500.0, 0.7071, (1.0 - double (g)) * 4.0);
+                f[1] = design::highShelf (rate, 2500.0, 0.7071, (1.0 - g) * 4.0);
                 f[9] = design::peaking (rate, 2200.0, 1.0, 2.5);
                 break;
             case dsp::AmpModel::velvet:
-                gain = db (30.0f * g + 6.0f);
+                gain = dbWide (30.0 * g + 6.0);
                 f[0] = design::onePoleHighPass (rate, 80.0);
                 f[1] = design::onePoleLowPass (rate, 7000.0);
                 f[2] = design::onePoleLowPass (rate, 5000.0);
                 f[9] = design::peaking (rate, 450.0, 0.8, 2.0);
                 break;
             case dsp::AmpModel::iron:
-                gain = db (42.0f * g + 12.0f);
+                gain = dbWide (42.0 * g + 12.0);
                 f[0] = design::onePoleHighPass (rate, 100.0);
                 f[1] = design::peaking (rate, 1400.0, 0.7, 6.0);
                 f[2] = design::highPass (rate, 150.0, 0.7);
@@ -317,7 +337,7 @@ public:
                 f[10] = design::peaking (rate, 90.0, 1.0, 2.5);
                 break;
             case dsp::AmpModel::voidModel:
-                gain = db (34.0f * g + 8.0f);
+                gain = dbWide (34.0 * g + 8.0);
                 f[0] = design::onePoleHighPass (rate, 50.0);
                 f[1] = design::lowPass (rate, 2400.0, 0.7);
                 f[9] = design::peaking (rate, 210.0, 2.5, 5.0);
@@ -325,8 +345,8 @@ public:
                 f[12] = design::lowPass (rate, 4500.0, 0.6);
                 break;
             default:
-                gain = db (24.0f * g + 12.0f);
-                secondGain = db (14.0f * g + 6.0f);
+                gain = dbWide (24.0 * g + 12.0);
+                secondGain = dbWide (14.0 * g + 6.0);
                 f[0] = design::highPass (rate, 120.0, 0.6);
                 f[1] = design::highShelf (rate, 1600.0, 0.7071, 3.5);
                 f[2] = design::onePoleHighPass (rate, 160.0);
@@ -344,9 +364,9 @@ public:
         f[7] = design::peaking (rate, stack.mid, stack.q, p.mid);
         f[8] = design::highShelf (rate, stack.treble, 0.7071, p.treble);
         f[13] = design::highShelf (rate, 3800.0, 0.7071, double (p.presence) * 9.0);
-        drive = db (24.0f * p.master - 12.0f);
-        level = dsp::calibration::lookup (dsp::ampCalibration()[static_cast<size_t> (p.model)], g) *
-                db (30.0f * (p.master - 0.5f));
+        drive = dbWide (24.0 * double (p.master) - 12.0);
+        level = double (dsp::calibration::lookup (dsp::ampCalibration()[static_cast<size_t> (p.model)], p.gain)) *
+                dbWide (30.0 * (double (p.master) - 0.5));
         for (auto& c : channels)
         {
             c = Channel{};
@@ -361,55 +381,59 @@ public:
         lowAmount = onePole (rate, 300.0);
     }
 
-    float process (int channel, float x) { return model (channels[static_cast<size_t> (channel)], x) * level; }
+    float process (int channel, float x)
+    {
+        return static_cast<float> (model (channels[static_cast<size_t> (channel)], x) * level);
+    }
     void advance() {}
 
 private:
     struct Channel
     {
-        std::array<Section, 14> f;
-        DcBlock dc;
-        Follower first, second;
-        float low = 0.0f, i1 = 0.0f, i2 = 0.0f, a1 = 1.0f, a2 = 0.0f, a3 = 0.0f;
+        std::array<SectionOf<double>, 14> f;
+        DcBlockOf<double> dc;
+        FollowerOf<double> first, second;
+        double low = 0.0, i1 = 0.0, i2 = 0.0;
+        float a1 = 1.0f, a2 = 0.0f, a3 = 0.0f; // the sweeping filter's coefficients, set as floats
         int counter = 0;
     };
 
-    float model (Channel& s, float x)
+    double model (Channel& s, double x)
     {
         auto& f = s.f;
-        const auto tone = [&f] (float v) { return f[8](f[7](f[6](v))); };
+        const auto tone = [&f] (double v) { return f[8](f[7](f[6](v))); };
         switch (p.model)
         {
             case dsp::AmpModel::glass:
             {
-                float b = std::tanh (0.9f * gain * f[1](f[0](x))) / 0.9f;
-                b = b + 0.04f * b * b;
-                return rootSaturate (f[13](f[9](tone (s.dc (b)))) * drive, 2.5f) / drive;
+                double b = std::tanh (0.9 * gain * f[1](f[0](x))) / 0.9;
+                b = b + 0.04 * b * b;
+                return rootSaturate (f[13](f[9](tone (s.dc (b)))) * drive, 2.5) / drive;
             }
             case dsp::AmpModel::velvet:
             {
-                const float a = f[1](f[0](x)) * gain;
-                const float e = s.first (a);
-                float b = asymmetricExp (a / (e * 0.8f + 1.0f) + 0.15f) - asymmetricExp (0.15f);
-                b = std::tanh (1.5f * f[2](b)) / 1.5f;
-                const float z = f[13](f[9](tone (s.dc (b)))) * drive;
-                return std::tanh (z / (s.second (z) * 0.5f + 1.0f)) / drive;
+                const double a = f[1](f[0](x)) * gain;
+                const double e = s.first (a);
+                double b = asymmetricExp (a / (e * 0.8 + 1.0) + 0.15) - asymmetricExp (0.15);
+                b = std::tanh (1.5 * f[2](b)) / 1.5;
+                const double z = f[13](f[9](tone (s.dc (b)))) * drive;
+                return std::tanh (z / (s.second (z) * 0.5 + 1.0)) / drive;
             }
             case dsp::AmpModel::iron:
             {
-                const float a = f[1](f[0](x)) * gain;
-                const float b = a >= 0.0f ? rootSaturate (a, 3.0f) : 0.8f * rootSaturate (a / 0.8f, 3.0f);
-                const float d = 0.5f * rootSaturate (4.0f * f[3](f[2](b)), 4.0f);
+                const double a = f[1](f[0](x)) * gain;
+                const double b = a >= 0.0 ? rootSaturate (a, 3.0) : 0.8 * rootSaturate (a / 0.8, 3.0);
+                const double d = 0.5 * rootSaturate (4.0 * f[3](f[2](b)), 4.0);
                 return f[10](std::tanh (f[13](f[9](tone (s.dc (d)))) * drive) / drive);
             }
             case dsp::AmpModel::voidModel:
             {
-                const float v0 = f[1](f[0](x));
-                const float e = s.first (v0 * gain);
+                const double v0 = f[1](f[0](x));
+                const double e = s.first (v0 * gain);
                 if (--s.counter <= 0)
                 {
                     s.counter = 8;
-                    const double sweep = std::clamp (1.5 * double (e), 0.0, 1.0);
+                    const double sweep = std::clamp (1.5 * e, 0.0, 1.0);
                     const double fc = std::clamp (350.0 * std::pow (7.5, sweep), 1.0, 0.47 * rate);
                     const double t = std::tan (pi * fc / rate);
                     const double a1 = 1.0 / (1.0 + t * (t + 1.0 / 3.0));
@@ -417,25 +441,26 @@ private:
                     s.a2 = static_cast<float> (t * a1);
                     s.a3 = static_cast<float> (t * t * a1);
                 }
-                const float v3 = v0 - s.i2;
-                const float band = s.a1 * s.i1 + s.a2 * v3;
-                const float lowPassed = s.i2 + s.a2 * s.i1 + s.a3 * v3;
-                s.i1 = 2.0f * band - s.i1;
-                s.i2 = 2.0f * lowPassed - s.i2;
-                const float y = 0.8f * band + lowPassed;
-                s.low += (y - s.low) * lowAmount;
-                const float u =
-                    std::tanh ((y - s.low) * gain) * 0.7f + std::sin (std::clamp (0.6f * gain * s.low, -3.0f, 3.0f));
+                const double v3 = v0 - s.i2;
+                const double a1 = s.a1, a2 = s.a2, a3 = s.a3;
+                const double band = a1 * s.i1 + a2 * v3;
+                const double lowPassed = s.i2 + a2 * s.i1 + a3 * v3;
+                s.i1 = 2.0 * band - s.i1;
+                s.i2 = 2.0 * lowPassed - s.i2;
+                const double y = 0.8 * band + lowPassed;
+                s.low += (y - s.low) * double (lowAmount);
+                const double u =
+                    std::tanh ((y - s.low) * gain) * 0.7 + std::sin (std::clamp (0.6 * gain * s.low, -3.0, 3.0));
                 return std::tanh (f[13](f[12](tone (f[10](f[9](s.dc (u)))))) * drive) / drive;
             }
             default:
             {
-                const float a = f[1](f[0](x)) * gain;
-                const float b = asymmetricExp (a + 0.2f) - asymmetricExp (0.2f);
-                const float d = rootSaturate (f[3](f[2](b)) * secondGain, 2.5f);
-                const float g = 0.6f * rootSaturate (2.0f * f[5](f[4](d)), 3.0f);
-                const float z = f[13](f[10](f[9](tone (s.dc (g))))) * drive;
-                const float w = z >= 0.0f ? std::tanh (z) : 0.92f * std::tanh (z / 0.92f);
+                const double a = f[1](f[0](x)) * gain;
+                const double b = asymmetricExp (a + 0.2) - asymmetricExp (0.2);
+                const double d = rootSaturate (f[3](f[2](b)) * secondGain, 2.5);
+                const double g = 0.6 * rootSaturate (2.0 * f[5](f[4](d)), 3.0);
+                const double z = f[13](f[10](f[9](tone (s.dc (g))))) * drive;
+                const double w = z >= 0.0 ? std::tanh (z) : 0.92 * std::tanh (z / 0.92);
                 return f[12](f[11](w / drive));
             }
         }
@@ -444,7 +469,8 @@ private:
     double rate = 48000.0;
     bool designed = false;
     dsp::AmpModel::Parameters p;
-    float gain = 1.0f, secondGain = 1.0f, drive = 1.0f, level = 1.0f, lowAmount = 0.0f;
+    double gain = 1.0, secondGain = 1.0, drive = 1.0, level = 1.0;
+    float lowAmount = 0.0f; // a one-pole coefficient, set as a float
     std::array<Channel, 2> channels;
 };
 } // namespace cindral::test::reference

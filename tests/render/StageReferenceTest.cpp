@@ -15,20 +15,18 @@
 // The drive pedal's and the amplifier's block paths (array shapers, two
 // channels in one pass, skewed filter chains, on each instruction set)
 // against the plain scalar rendering of the same formulas with the library's
-// functions kept in StageReference.h. On the demo phrase and a swept sine, at
-// 1x, 2x and 4x, mono and stereo, the difference stays 80 dB below the
-// signal, and the calibration level of every mode and model stays within
-// 0.1 dB.
+// functions kept in StageReference.h. On the demo phrase and on a swept sine,
+// each measured on its own, at 1x, 2x and 4x, mono and stereo, the difference
+// stays 80 dB below the signal, and the calibration level of every mode and
+// model stays within 0.1 dB.
 //
-// Where the rendering is that sensitive, the bound is what the reference
-// does to itself when its input moves by one float step, plus 3 dB. The
-// amplifiers' float filters at 2x and 4x (low shelves and peaks whose poles
-// sit close to 1, after up to 54 dB of preamp gain) turn any change of a unit
-// in the last place into rounding noise 60-80 dB below the signal (Iron and
-// Titan at 4x: -62 dB), with the library's functions or with any others:
-// with double filter states the reference moves less than -120 dB from
-// itself, and the float stages stay that far from it. Nothing here is
-// chaotic; the floor is the float sections' own noise.
+// The amplifier's reference runs in double, so the bound holds it to its
+// formulas' exact response: 80 dB is what its float filters in the delta
+// form keep well inside (their rounding lies near the signal's last place)
+// and what the plain transposed form misses by up to 20 dB at 4x. The drive's
+// reference runs in float, like the stage; where that rendering is
+// sensitive, its bound is what the reference does to itself when its input
+// moves by one float step, plus 3 dB.
 namespace
 {
 using namespace cindral::dsp;
@@ -55,6 +53,9 @@ std::vector<float> testSignal (double rate)
     return x;
 }
 
+// The first phraseSeconds of a test signal are the phrase, the rest the sweep.
+int phraseLength (double rate) { return static_cast<int> (phraseSeconds * rate); }
+
 struct Difference
 {
     double errorEnergy = 0.0, nudgedEnergy = 0.0, signalEnergy = 0.0;
@@ -68,10 +69,16 @@ struct Difference
     double boundDb() const { return std::max (-80.0, nudgedDb() + 3.0); }
 };
 
+// The phrase's and the sweep's differences.
+struct Segments
+{
+    Difference phrase, sweep;
+};
+
 // Renders `input` (and, for stereo, a quieter copy running half a second
 // later on the right) through both paths in chunks of 32 host samples.
 template <typename Stage, typename Reference, typename Parameters>
-Difference compare (const Parameters& parameters, int factor, int channels, const std::vector<float>& input)
+Segments compare (const Parameters& parameters, int factor, int channels, const std::vector<float>& input)
 {
     const double rate = hostRate * factor;
     Reference reference, nudged;
@@ -95,7 +102,7 @@ Difference compare (const Parameters& parameters, int factor, int channels, cons
         for (auto& x : channel)
             x = std::nextafter (x, 2.0f * x + 1.0f);
 
-    Difference d;
+    Segments d;
     for (int start = 0; start + chunk <= length; start += chunk)
     {
         reference.update (parameters, chunk);
@@ -120,9 +127,11 @@ Difference compare (const Parameters& parameters, int factor, int channels, cons
             {
                 const auto k = static_cast<size_t> (i);
                 const double e = expected[c][k], a = actual[c][k], m = moved[c][k];
-                d.errorEnergy += (a - e) * (a - e);
-                d.nudgedEnergy += (m - e) * (m - e);
-                d.signalEnergy += e * e;
+                const int source = c == 0 ? i : (i + offset) % length;
+                auto& segment = source < phraseLength (rate) ? d.phrase : d.sweep;
+                segment.errorEnergy += (a - e) * (a - e);
+                segment.nudgedEnergy += (m - e) * (m - e);
+                segment.signalEnergy += e * e;
             }
     }
     return d;
@@ -183,8 +192,10 @@ TEST_P (StageReference, EveryDriveModeMatchesTheLibraryRendering)
             for (int channels : { 1, 2 })
             {
                 const auto d = compare<DrivePedal, cindral::test::reference::Drive> (p, factor, channels, input);
-                EXPECT_LT (d.errorDb(), d.boundDb()) << "mode " << mode << " at " << factor << "x, " << channels
-                                                     << " channels; nudged " << d.nudgedDb() << " dB";
+                for (const auto& [segment, name] : { std::pair (d.phrase, "phrase"), std::pair (d.sweep, "sweep") })
+                    EXPECT_LT (segment.errorDb(), segment.boundDb())
+                        << "mode " << mode << " at " << factor << "x, " << channels << " channels, " << name
+                        << "; nudged " << segment.nudgedDb() << " dB";
             }
         }
     }
@@ -214,8 +225,9 @@ TEST_P (StageReference, EveryAmpModelMatchesTheLibraryRendering)
             for (int channels : { 1, 2 })
             {
                 const auto d = compare<AmpModel, cindral::test::reference::Amp> (p, factor, channels, input);
-                EXPECT_LT (d.errorDb(), d.boundDb()) << "model " << model << " at " << factor << "x, " << channels
-                                                     << " channels; nudged " << d.nudgedDb() << " dB";
+                for (const auto& [segment, name] : { std::pair (d.phrase, "phrase"), std::pair (d.sweep, "sweep") })
+                    EXPECT_LT (segment.errorDb(), -80.0)
+                        << "model " << model << " at " << factor << "x, " << channels << " channels, " << name;
             }
         }
     }
