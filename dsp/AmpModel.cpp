@@ -222,6 +222,15 @@ double AmpModel::filterResponseDb (double frequency) const
     return sum;
 }
 
+std::array<float, 3> AmpModel::sweepCoefficients (float envelope) const noexcept
+{
+    const double sweep = std::clamp (1.5 * double (envelope), 0.0, 1.0);
+    const double fc = std::clamp (350.0 * std::pow (7.5, sweep), 1.0, 0.47 * sampleRate);
+    const double t = std::tan (pi * fc / sampleRate);
+    const double a1 = 1.0 / (1.0 + t * (t + 1.0 / 3.0));
+    return { static_cast<float> (a1), static_cast<float> (t * a1), static_cast<float> (t * t * a1) };
+}
+
 float AmpModel::core (int model, ChannelState& s, float x, float powerDrive) noexcept
 {
     const auto& record = records[static_cast<size_t> (model)];
@@ -265,13 +274,10 @@ float AmpModel::core (int model, ChannelState& s, float x, float powerDrive) noe
             if (--s.updateCounter <= 0)
             {
                 s.updateCounter = 8;
-                const double sweep = std::clamp (1.5 * double (e1), 0.0, 1.0);
-                const double fc = std::clamp (350.0 * std::pow (7.5, sweep), 1.0, 0.47 * sampleRate);
-                const double t = std::tan (pi * fc / sampleRate);
-                const double a1 = 1.0 / (1.0 + t * (t + 1.0 / 3.0));
-                s.svfA1 = static_cast<float> (a1);
-                s.svfA2 = static_cast<float> (t * a1);
-                s.svfA3 = static_cast<float> (t * t * a1);
+                const auto k = sweepCoefficients (e1);
+                s.svfA1 = k[0];
+                s.svfA2 = k[1];
+                s.svfA3 = k[2];
             }
             const float v3 = v0 - s.integrator2;
             const float band = s.svfA1 * s.integrator1 + s.svfA2 * v3;
@@ -333,7 +339,7 @@ void AmpModel::processBlock (float* const* data, int channels, int n, const floa
 {
     const int current = variants.current;
     // A model fade runs through the per-sample path; it lasts 20 ms.
-    if (n > maxBlock || variants.fading() || !(current == glass || current == iron || current == titan))
+    if (n > maxBlock || variants.fading())
     {
         blendPerSample (*this, data, channels, n, blend);
         return;
@@ -347,12 +353,25 @@ void AmpModel::processBlock (float* const* data, int channels, int n, const floa
         advance();
     }
     const bool stereo = channels == 2;
-    if (current == glass)
-        stereo ? runGlass<2> (data, n, blend) : runGlass<1> (data, n, blend);
-    else if (current == iron)
-        stereo ? runIron<2> (data, n, blend) : runIron<1> (data, n, blend);
-    else
-        stereo ? runTitan<2> (data, n, blend) : runTitan<1> (data, n, blend);
+    switch (current)
+    {
+        case glass:
+            stereo ? runGlass<2> (data, n, blend) : runGlass<1> (data, n, blend);
+            break;
+        case velvet:
+            stereo ? runVelvet<2> (data, n, blend) : runVelvet<1> (data, n, blend);
+            break;
+        case iron:
+            stereo ? runIron<2> (data, n, blend) : runIron<1> (data, n, blend);
+            break;
+        case voidModel:
+            stereo ? runVoid<2> (data, n, blend) : runVoid<1> (data, n, blend);
+            break;
+        case titan:
+        default:
+            stereo ? runTitan<2> (data, n, blend) : runTitan<1> (data, n, blend);
+            break;
+    }
 }
 
 namespace
@@ -390,6 +409,30 @@ namespace
     };
 } // namespace
 
+namespace
+{
+    // Channel c's envelope followers, as the lane helpers take them.
+    template <typename States>
+    auto firstOf (States& s) noexcept
+    {
+        return [&s] (int c) -> EnvelopeFollower& { return s[static_cast<size_t> (c)].first; };
+    }
+
+    template <typename States>
+    auto secondOf (States& s) noexcept
+    {
+        return [&s] (int c) -> EnvelopeFollower& { return s[static_cast<size_t> (c)].second; };
+    }
+
+    // std::clamp (v, low, high) lane by lane, NaN passing as it does there.
+    template <typename T>
+    T clampLanes (T v, float low, float high) noexcept
+    {
+        const T bottom = T{} + low;
+        return lanes::select (v < bottom, bottom, lanes::atMost (v, high));
+    }
+} // namespace
+
 // Each model runs as passes over the block: the filters between two shaping
 // functions as one skewed chain (lanes::chain), the glue arithmetic at its
 // ends, and the shaping functions over whole arrays. The arithmetic is that
@@ -423,6 +466,134 @@ void AmpModel::runGlass (float* const* data, int n, const float* blend) noexcept
         [v, powerDrive] (int i, T z) { put<N> (v, i, z * powerDrive[i]); }, f.dc, f[bassShelf], f[midPeak],
         f[trebleShelf], f[voicingPeak], f[presenceShelf]);
     fastmath::rootSaturate25 (v, v, N * n);
+    for (int i = 0; i < n; ++i)
+        finish<N> (data, i, get<N> (v, i) / powerDrive[i], blend);
+    f.store (s);
+}
+
+// "Velvet": the preamp's exponential behind its sagging envelope, a tanh
+// stage, the network, and the power amp's tanh behind its own envelope.
+template <int N>
+void AmpModel::runVelvet (float* const* data, int n, const float* blend) noexcept
+{
+    using namespace lanes;
+    using T = typename Lanes<N>::T;
+    auto& s = states[velvet];
+    const float gain = records[velvet].preGain;
+    const float offset = shape::asymmetricExp (0.15f);
+    SlotLanes<N> f (s);
+    auto first = EnvelopeLanes<N>::load (firstOf (s));
+    auto second = EnvelopeLanes<N>::load (secondOf (s));
+    float* v = shaped.data();
+    const float* powerDrive = blockDrive.data();
+
+    chain<N> (
+        n, [data] (int i) { return read<N> (data, i); },
+        [v, gain, &first] (int i, T y)
+        {
+            const T a = y * gain;
+            const T e = first.process (a);
+            put<N> (v, i, a / (e * 0.8f + 1.0f) + 0.15f);
+        },
+        f[inputHighPass], f[inputShape]);
+    fastmath::asymmetricExp (v, v, N * n);
+    chain<N> (
+        n, [v, offset] (int i) { return get<N> (v, i) - offset; }, [v] (int i, T y) { put<N> (v, i, 1.5f * y); },
+        f[interstageA]);
+    fastmath::tanh (v, v, N * n);
+    chain<N> (
+        n, [v] (int i) { return get<N> (v, i) / 1.5f; },
+        [v, powerDrive, &second] (int i, T y)
+        {
+            const T z = y * powerDrive[i];
+            const T e = second.process (z);
+            put<N> (v, i, z / (e * 0.5f + 1.0f));
+        },
+        f.dc, f[bassShelf], f[midPeak], f[trebleShelf], f[voicingPeak], f[presenceShelf]);
+    fastmath::tanh (v, v, N * n);
+    for (int i = 0; i < n; ++i)
+        finish<N> (data, i, get<N> (v, i) / powerDrive[i], blend);
+    f.store (s);
+    first.store (firstOf (s));
+    second.store (secondOf (s));
+}
+
+// "Void": the input filters, the resonant low pass whose corner follows the
+// envelope (its coefficients renewed every 8 samples, per channel), the
+// preamp's tanh and sine, the network and the power amp's tanh.
+template <int N>
+void AmpModel::runVoid (float* const* data, int n, const float* blend) noexcept
+{
+    using namespace lanes;
+    using T = typename Lanes<N>::T;
+    auto& s = states[voidModel];
+    const float gain = records[voidModel].preGain;
+    SlotLanes<N> f (s);
+    auto first = EnvelopeLanes<N>::load (firstOf (s));
+    float* v = shaped.data();
+    float* w = shapedB.data();
+    const float* powerDrive = blockDrive.data();
+
+    chain<N> (
+        n, [data] (int i) { return read<N> (data, i); }, [v] (int i, T y) { put<N> (v, i, y); }, f[inputHighPass],
+        f[inputShape]);
+
+    const auto gather = [&s] (float ChannelState::*member)
+    { return Lanes<N>::gather ([&s, member] (int c) { return s[static_cast<size_t> (c)].*member; }); };
+    const auto scatter = [&s] (float ChannelState::*member, T value)
+    { Lanes<N>::scatter (value, [&s, member] (int c, float x) { s[static_cast<size_t> (c)].*member = x; }); };
+    T i1 = gather (&ChannelState::integrator1), i2 = gather (&ChannelState::integrator2);
+    T a1 = gather (&ChannelState::svfA1), a2 = gather (&ChannelState::svfA2), a3 = gather (&ChannelState::svfA3);
+    T low = gather (&ChannelState::lowValue);
+    const T lowAmount = gather (&ChannelState::lowAmount);
+    int counter = s[0].updateCounter;
+    const T tiny = T{} + flushThreshold;
+    for (int i = 0; i < n; ++i)
+    {
+        const T v0 = get<N> (v, i);
+        const T e = first.process (v0 * gain);
+        if (--counter <= 0)
+        {
+            counter = 8;
+            for (int c = 0; c < N; ++c)
+            {
+                const auto k = sweepCoefficients (laneOf (e, c));
+                setLane (a1, c, k[0]);
+                setLane (a2, c, k[1]);
+                setLane (a3, c, k[2]);
+            }
+        }
+        const T v3 = v0 - i2;
+        const T band = a1 * i1 + a2 * v3;
+        const T lowPassed = i2 + a2 * i1 + a3 * v3;
+        i1 = 2.0f * band - i1;
+        i2 = 2.0f * lowPassed - i2;
+        i1 = select (magnitude (i1) < tiny, T{}, i1);
+        i2 = select (magnitude (i2) < tiny, T{}, i2);
+
+        const T y = 0.8f * band + lowPassed;
+        low += (y - low) * lowAmount;
+        put<N> (v, i, (y - low) * gain);
+        put<N> (w, i, clampLanes (0.6f * gain * low, -3.0f, 3.0f));
+    }
+    scatter (&ChannelState::integrator1, i1);
+    scatter (&ChannelState::integrator2, i2);
+    scatter (&ChannelState::svfA1, a1);
+    scatter (&ChannelState::svfA2, a2);
+    scatter (&ChannelState::svfA3, a3);
+    scatter (&ChannelState::lowValue, low);
+    for (auto& state : s)
+        state.updateCounter = counter;
+    first.store (firstOf (s));
+
+    fastmath::tanh (v, v, N * n);
+    for (int k = 0; k < N * n; ++k)
+        w[k] = std::sin (w[k]);
+    chain<N> (
+        n, [v, w] (int i) { return get<N> (v, i) * 0.7f + get<N> (w, i); },
+        [v, powerDrive] (int i, T z) { put<N> (v, i, z * powerDrive[i]); }, f.dc, f[voicingPeak], f[voicingB],
+        f[bassShelf], f[midPeak], f[trebleShelf], f[outputLowPass], f[presenceShelf]);
+    fastmath::tanh (v, v, N * n);
     for (int i = 0; i < n; ++i)
         finish<N> (data, i, get<N> (v, i) / powerDrive[i], blend);
     f.store (s);

@@ -147,9 +147,15 @@ private:
     void design (int model) noexcept;
     void designFilters (int model) noexcept;
     float core (int model, ChannelState& state, float x, float powerDrive) noexcept;
-    // The array paths of "Glass", "Iron" and "Titan" over N = 1 or 2 channels in one pass.
+    // "Void": the swept low pass's coefficients for an envelope value.
+    std::array<float, 3> sweepCoefficients (float envelope) const noexcept;
+    // The array paths of the models over N = 1 or 2 channels in one pass.
     template <int N>
     void runGlass (float* const* data, int n, const float* blend) noexcept;
+    template <int N>
+    void runVelvet (float* const* data, int n, const float* blend) noexcept;
+    template <int N>
+    void runVoid (float* const* data, int n, const float* blend) noexcept;
     template <int N>
     void runIron (float* const* data, int n, const float* blend) noexcept;
     template <int N>
@@ -174,9 +180,9 @@ private:
     float outputGain = 1.0f, outputGainStep = 0.0f;
     float drive = 1.0f, driveStep = 0.0f;
 
-    // Per-sample values of the block being processed, and a scratch array of both channels.
+    // Per-sample values of the block being processed, and scratch arrays of both channels.
     std::array<float, maxBlock> blockGain{}, blockDrive{};
-    std::array<float, 2 * maxBlock> shaped{};
+    std::array<float, 2 * maxBlock> shaped{}, shapedB{};
 };
 
 // The process-wide table: level compensation per model at gain 0, 0.05, ..., 1.

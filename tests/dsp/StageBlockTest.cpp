@@ -11,9 +11,9 @@
 
 // The oversampled section runs the drive pedal and the amplifier a block at
 // a time. Each stage's per-sample interface (process, then advance) is kept
-// as the reference: a block must give what that loop gives, bit for bit where
-// the block path runs the same code, and within a stated tolerance where the
-// shaping functions are evaluated over whole arrays.
+// as the reference: a block must give what that loop gives, within a stated
+// tolerance, since the block paths evaluate the shaping functions over whole
+// arrays.
 namespace
 {
 using cindral::dsp::AmpModel;
@@ -36,7 +36,6 @@ struct Result
 {
     double worstDifference = 0.0;
     double peak = 0.0;
-    bool identical = true;
     // How far the per-sample loop itself moves when every input sample is
     // nudged by one float step: the rounding sensitivity of the stage's float
     // filters, against which the block path is judged.
@@ -102,7 +101,6 @@ Result compare (int blocks, Settings&& settings)
             for (size_t i = 0; i < block; ++i)
             {
                 const double e = expected[c][i], a = actual[c][i];
-                result.identical = result.identical && e == a;
                 result.worstDifference = std::max (result.worstDifference, std::fabs (e - a));
                 result.peak = std::max (result.peak, std::fabs (e));
                 result.nudgedDifference = std::max (result.nudgedDifference, std::fabs (e - double (moved[c][i])));
@@ -167,9 +165,9 @@ TEST (StageBlock, CleanFuzzBrokenAndAbyssDrivesMatchThePerSampleLoop)
             "mode " + std::to_string (mode) + ": ");
 }
 
-TEST (StageBlock, GlassIronAndTitanAmpsMatchThePerSampleLoop)
+TEST (StageBlock, EveryAmpModelMatchesThePerSampleLoop)
 {
-    for (int model : { AmpModel::glass, AmpModel::iron, AmpModel::titan })
+    for (int model = 0; model < AmpModel::numModels; ++model)
     {
         const auto result = compare<AmpModel> (300,
                                                [model] (int b)
@@ -222,11 +220,10 @@ TEST (StageBlock, BoostMatchesThePerSampleLoop)
     expectWithinRoundingOfTheLoop (result);
 }
 
-// Every fade between modes and models, and the other models, run the
-// per-sample code inside the block: the same bits. Changes into the
-// array-path modes and models and out again pass through the fades into and
-// out of that path.
-TEST (StageBlock, EveryOtherModeAndEveryFadeIsBitIdentical)
+// Every fade between modes and models runs the per-sample code inside the
+// block. Changes into the array-path modes and models and out again pass
+// through the fades into and out of that path.
+TEST (StageBlock, EveryFadeStaysWithinRoundingOfTheLoop)
 {
     const auto drive = compare<DrivePedal> (240,
                                             [] (int b)
@@ -247,14 +244,5 @@ TEST (StageBlock, EveryOtherModeAndEveryFadeIsBitIdentical)
                                         });
     EXPECT_TRUE (withinRounding (drive)) << drive.worstDifference << " against " << drive.nudgedDifference;
     EXPECT_TRUE (withinRounding (amp)) << amp.worstDifference << " against " << amp.nudgedDifference;
-
-    const auto otherModels = compare<AmpModel> (60,
-                                                [] (int)
-                                                {
-                                                    AmpModel::Parameters p;
-                                                    p.model = AmpModel::velvet;
-                                                    return p;
-                                                });
-    EXPECT_TRUE (otherModels.identical);
 }
 } // namespace

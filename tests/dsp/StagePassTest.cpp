@@ -125,7 +125,8 @@ bool sameBits (const std::vector<float>& a, const std::vector<float>& b, size_t 
     return a.size() >= count && b.size() >= count && std::memcmp (a.data(), b.data(), count * sizeof (float)) == 0;
 }
 
-// Every drive mode and array-path amp model, with a change into another variant and back.
+// Every drive mode and amp model, with a change into another variant and
+// back (the fades run the per-sample path).
 template <typename Check>
 void forEachSubject (Check&& check)
 {
@@ -137,12 +138,13 @@ void forEachSubject (Check&& check)
         const int other = (mode + 3) % DrivePedal::numModes;
         check (drive (a, mode, other), drive (b, mode, other), mode);
     }
-    for (int model : { AmpModel::glass, AmpModel::iron, AmpModel::titan })
+    for (int model = 0; model < AmpModel::numModels; ++model)
     {
         AmpModel a, b;
         a.prepare (rate);
         b.prepare (rate);
-        check (amp (a, model, AmpModel::velvet), amp (b, model, AmpModel::velvet), model);
+        const int other = (model + 1) % AmpModel::numModels;
+        check (amp (a, model, other), amp (b, model, other), model);
     }
     BoostTight a, b;
     a.prepare (rate);
