@@ -587,8 +587,7 @@ void AmpModel::runVoid (float* const* data, int n, const float* blend) noexcept
     first.store (firstOf (s));
 
     fastmath::tanh (v, v, N * n);
-    for (int k = 0; k < N * n; ++k)
-        w[k] = std::sin (w[k]);
+    fastmath::sin (w, w, N * n);
     chain<N> (
         n, [v, w] (int i) { return get<N> (v, i) * 0.7f + get<N> (w, i); },
         [v, powerDrive] (int i, T z) { put<N> (v, i, z * powerDrive[i]); }, f.dc, f[voicingPeak], f[voicingB],
