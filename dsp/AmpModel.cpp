@@ -222,13 +222,76 @@ double AmpModel::filterResponseDb (double frequency) const
     return sum;
 }
 
+namespace
+{
+    // Two lanes of doubles, beside the float pair of lanes::Lanes<2>.
+    using WidePair = double __attribute__ ((vector_size (16)));
+
+    inline double wideOf (float v) noexcept { return v; }
+    inline WidePair wideOf (lanes::Pair v) noexcept { return WidePair{ v[0], v[1] }; }
+    inline void narrow (double v, float& out) noexcept { out = static_cast<float> (v); }
+    inline void narrow (WidePair v, lanes::Pair& out) noexcept
+    {
+        out = lanes::Pair{ static_cast<float> (v[0]), static_cast<float> (v[1]), 0.0f, 0.0f };
+    }
+    inline double laneOf (WidePair v, int c) noexcept { return v[c]; }
+    inline double laneOf (double v, int) noexcept { return v; }
+    inline void setLane (WidePair& v, int c, double x) noexcept { v[c] = x; }
+    inline void setLane (double& v, int, double x) noexcept { v = x; }
+    inline bool anyAbove (double v, double limit) noexcept { return v > limit; }
+    inline bool anyAbove (WidePair v, double limit) noexcept { return v[0] > limit || v[1] > limit; }
+
+    // std::clamp (v, low, high) lane by lane, NaN passing as it does there.
+    template <typename D>
+    D clampWide (D v, double low, double high) noexcept
+    {
+        const D bottom = D{} + low, top = D{} + high;
+        v = v < bottom ? bottom : v;
+        return top < v ? top : v;
+    }
+
+    // "Void": the coefficients of the swept low pass for envelope values e,
+    // lane by lane in double: the corner 350 Hz * 7.5^sweep with sweep =
+    // clamp (1.5 e, 0, 1), and t = tan (pi fc / rate). Both by series, each
+    // within 1e-13 relative: the exponential at a quarter of its argument
+    // (at most 0.51) to the 13th power, then squared twice; tan to x^15 while
+    // x <= 0.25, which holds from 44.1 kHz up (the corner stays below
+    // 2.7 kHz), and the library's tan beyond.
+    template <typename T>
+    void sweptLowPass (T e, double rate, T& k1, T& k2, T& k3) noexcept
+    {
+        using D = decltype (wideOf (e));
+        const D sweep = clampWide (1.5 * wideOf (e), 0.0, 1.0);
+        const D y = sweep * (0.25 * 2.0149030205422647); // ln 7.5 / 4
+        // 1 + y (1 + y/2 (1 + y/3 (... (1 + y/13)))).
+        D power = D{} + 1.0;
+        for (int k = 13; k >= 1; --k)
+            power = power * y * (1.0 / k) + 1.0;
+        power = power * power;
+        power = power * power;
+        const D x = clampWide (350.0 * power, 1.0, 0.47 * rate) * (pi / rate);
+        const D x2 = x * x;
+        D t = D{} + 929569.0 / 638512875.0;
+        for (double c :
+             { 21844.0 / 6081075.0, 1382.0 / 155925.0, 62.0 / 2835.0, 17.0 / 315.0, 2.0 / 15.0, 1.0 / 3.0, 1.0 })
+            t = t * x2 + c;
+        t = t * x;
+        if (anyAbove (x, 0.25))
+            for (int c = 0; c < static_cast<int> (sizeof (D) / sizeof (double)); ++c)
+                if (laneOf (x, c) > 0.25)
+                    setLane (t, c, std::tan (laneOf (x, c)));
+        const D a1 = 1.0 / (1.0 + t * (t + 1.0 / 3.0));
+        narrow (a1, k1);
+        narrow (t * a1, k2);
+        narrow (t * t * a1, k3);
+    }
+} // namespace
+
 std::array<float, 3> AmpModel::sweepCoefficients (float envelope) const noexcept
 {
-    const double sweep = std::clamp (1.5 * double (envelope), 0.0, 1.0);
-    const double fc = std::clamp (350.0 * std::pow (7.5, sweep), 1.0, 0.47 * sampleRate);
-    const double t = std::tan (pi * fc / sampleRate);
-    const double a1 = 1.0 / (1.0 + t * (t + 1.0 / 3.0));
-    return { static_cast<float> (a1), static_cast<float> (t * a1), static_cast<float> (t * t * a1) };
+    std::array<float, 3> k{};
+    sweptLowPass (envelope, sampleRate, k[0], k[1], k[2]);
+    return k;
 }
 
 float AmpModel::core (int model, ChannelState& s, float x, float powerDrive) noexcept
@@ -555,13 +618,7 @@ void AmpModel::runVoid (float* const* data, int n, const float* blend) noexcept
         if (--counter <= 0)
         {
             counter = 8;
-            for (int c = 0; c < N; ++c)
-            {
-                const auto k = sweepCoefficients (laneOf (e, c));
-                setLane (a1, c, k[0]);
-                setLane (a2, c, k[1]);
-                setLane (a3, c, k[2]);
-            }
+            sweptLowPass (e, sampleRate, a1, a2, a3);
         }
         const T v3 = v0 - i2;
         const T band = a1 * i1 + a2 * v3;
