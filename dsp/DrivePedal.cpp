@@ -398,46 +398,49 @@ void DrivePedal::processBlock (float* const* data, int channels, int n, const fl
         advance();
     }
     if (channels == 2)
-        runMode<2> (variants.current, data, n, blend);
+        runMode<2> (variants.current, data, n);
     else
-        runMode<1> (variants.current, data, n, blend);
+        runMode<1> (variants.current, data, n);
+    // Each mode's pass leaves its output in modeOutput.
+    for (int c = 0; c < std::min (channels, 2); ++c)
+        finish (data[c], modeOutput.data() + c * maxBlock, n, blend);
 }
 
 template <int N>
-void DrivePedal::runMode (int mode, float* const* data, int n, const float* blend) noexcept
+void DrivePedal::runMode (int mode, float* const* data, int n) noexcept
 {
     switch (mode)
     {
         case clean:
-            runClean<N> (data, n, blend);
+            runClean<N> (data, n);
             break;
         case tube:
-            runTube<N> (data, n, blend);
+            runTube<N> (data, n);
             break;
         case crunch:
-            runCrunch<N> (data, n, blend);
+            runCrunch<N> (data, n);
             break;
         case fuzz:
-            runFuzz<N> (data, n, blend);
+            runFuzz<N> (data, n);
             break;
         case broken:
-            runBroken<N> (data, n, blend);
+            runBroken<N> (data, n);
             break;
         case abyss:
         default:
             // The feedback ring is read feedbackDistance samples back: pieces
             // no longer than that read only what earlier pieces wrote.
             for (int first = 0; first < n; first += feedbackDistance)
-                runAbyss<N> (data, first, std::min (feedbackDistance, n - first), blend);
+                runAbyss<N> (data, first, std::min (feedbackDistance, n - first));
             break;
     }
 }
 
 // "Clean" as in core(): the input filter up to the soft clipper's shoulder
 // argument, its tanh over the block, then the clipper, the DC blocker and the
-// post filters (one skewed chain), level, mix, trim and the stage blend.
+// post filters (one skewed chain).
 template <int N>
-void DrivePedal::runClean (float* const* data, int n, const float* blend) noexcept
+void DrivePedal::runClean (float* const* data, int n) noexcept
 {
     using namespace lanes;
     using T = typename Lanes<N>::T;
@@ -468,7 +471,7 @@ void DrivePedal::runClean (float* const* data, int n, const float* blend) noexce
             const T clipped = select (magnitude (v) <= T{} + knee, v, select (v < T{}, -bent, bent));
             return dc.process (clipped + texture * 0.12f * clipped * clipped) / gain;
         },
-        [this, data, blend] (int i, T y) { finish<N> (data, i, y, blend); }, postAFilter, postBFilter);
+        [this] (int i, T y) { keep<N> (i, y); }, postAFilter, postBFilter);
 
     inputFilter.store (slotOf (s, input));
     postAFilter.store (slotOf (s, postA));
@@ -478,10 +481,10 @@ void DrivePedal::runClean (float* const* data, int n, const float* blend) noexce
 
 // "Tube" as in core(), in three passes: the filters and the envelope up to
 // the shaper's two arguments, both exponentials over the block, then the DC
-// blocker, post filters, level, mix, trim and the stage blend. The filters of
-// each pass run as one skewed chain (lanes::chain).
+// blocker and the post filters. The filters of each pass run as one skewed
+// chain (lanes::chain).
 template <int N>
-void DrivePedal::runTube (float* const* data, int n, const float* blend) noexcept
+void DrivePedal::runTube (float* const* data, int n) noexcept
 {
     using namespace lanes;
     using T = typename Lanes<N>::T;
@@ -514,7 +517,7 @@ void DrivePedal::runTube (float* const* data, int n, const float* blend) noexcep
     fastmath::asymmetricExp (shifted, shifted, 2 * N * n);
     chain<N> (
         n, [&] (int i) { return dc.process (get<N> (shifted, i) - get<N> (offset, i)); },
-        [this, data, blend] (int i, T y) { finish<N> (data, i, y, blend); }, postAFilter, postBFilter);
+        [this] (int i, T y) { keep<N> (i, y); }, postAFilter, postBFilter);
 
     inputFilter.store (slotOf (s, input));
     secondFilter.store (slotOf (s, second));
@@ -525,12 +528,11 @@ void DrivePedal::runTube (float* const* data, int n, const float* blend) noexcep
 }
 
 // "Crunch" as in core(), in three passes: the input filters up to the
-// saturator's argument, the saturator over the block, then the DC blocker,
-// post filters (one skewed chain), level, mix, trim and the stage blend. The
-// saturator keeps the sign of its argument, so the negative half's scaling is
-// chosen after the array call by the sign of the result.
+// saturator's argument, the saturator over the block, then the DC blocker
+// and the post filters (one skewed chain). The saturator keeps the sign of its argument, so the negative half's scaling
+// is chosen after the array call by the sign of the result.
 template <int N>
-void DrivePedal::runCrunch (float* const* data, int n, const float* blend) noexcept
+void DrivePedal::runCrunch (float* const* data, int n) noexcept
 {
     using namespace lanes;
     using T = typename Lanes<N>::T;
@@ -560,7 +562,7 @@ void DrivePedal::runCrunch (float* const* data, int n, const float* blend) noexc
             const T r = get<N> (v, i);
             return dc.process (select (r >= T{}, r, k * r));
         },
-        [this, data, blend] (int i, T y) { finish<N> (data, i, y, blend); }, postAFilter, postBFilter, postCFilter);
+        [this] (int i, T y) { keep<N> (i, y); }, postAFilter, postBFilter, postCFilter);
 
     inputFilter.store (slotOf (s, input));
     secondFilter.store (slotOf (s, second));
@@ -572,9 +574,9 @@ void DrivePedal::runCrunch (float* const* data, int n, const float* blend) noexc
 
 // "Fuzz" as in core(): the input filter up to the first tanh, the tanh, the
 // saturator and the second tanh over the block, then the DC blocker and the
-// post filters, level, mix, trim and the stage blend.
+// post filters.
 template <int N>
-void DrivePedal::runFuzz (float* const* data, int n, const float* blend) noexcept
+void DrivePedal::runFuzz (float* const* data, int n) noexcept
 {
     using namespace lanes;
     using T = typename Lanes<N>::T;
@@ -611,9 +613,8 @@ void DrivePedal::runFuzz (float* const* data, int n, const float* blend) noexcep
         saturated[j] = saturated[j] * (1.0f - texture * 0.5f) + std::fabs (folded[j]) * texture * 0.9f;
     chain<N> (
         n, [&] (int i) { return dc.process (get<N> (saturated, i)); },
-        [&] (int i, T z) {
-            finish<N> (data, i, (1.0f - tone) * postBFilter.process (z) + postCFilter.process (z) * tone * 1.2f, blend);
-        },
+        [&] (int i, T z)
+        { keep<N> (i, (1.0f - tone) * postBFilter.process (z) + postCFilter.process (z) * tone * 1.2f); },
         postAFilter);
 
     inputFilter.store (slotOf (s, input));
@@ -625,11 +626,11 @@ void DrivePedal::runFuzz (float* const* data, int n, const float* blend) noexcep
 
 // "Broken" as in core(): the input filter, the wandering operating point and
 // the envelope up to the dead zone and the two tanh arguments, both tanh over
-// the block, then the DC blocker and the post filters (one skewed chain),
-// level, mix, trim and the stage blend. The logistic map steps per channel,
-// since a channel that sat out mono blocks keeps its own count.
+// the block, then the DC blocker and the post filters (one skewed chain).
+// The logistic map steps per channel, since a channel that sat out mono
+// blocks keeps its own count.
 template <int N>
-void DrivePedal::runBroken (float* const* data, int n, const float* blend) noexcept
+void DrivePedal::runBroken (float* const* data, int n) noexcept
 {
     using namespace lanes;
     using T = typename Lanes<N>::T;
@@ -689,7 +690,7 @@ void DrivePedal::runBroken (float* const* data, int n, const float* blend) noexc
             return dc.process (get<N> (shaped, i) * get<N> (shapedScale, i) -
                                get<N> (image, i) * get<N> (imageScale, i));
         },
-        [this, data, blend] (int i, T y) { finish<N> (data, i, y, blend); }, postAFilter, postBFilter);
+        [this] (int i, T y) { keep<N> (i, y); }, postAFilter, postBFilter);
 
     Lanes<N>::scatter (logistic, [&s] (int c, float v) { s[static_cast<size_t> (c)].logistic = v; });
     Lanes<N>::scatter (wandering, [&s] (int c, float v) { s[static_cast<size_t> (c)].smoothedLogistic = v; });
@@ -703,9 +704,9 @@ void DrivePedal::runBroken (float* const* data, int n, const float* blend) noexc
 // "Abyss" as in core() over one piece: the input filter, the band split and
 // the feedback ring's reads and smoother up to the three tanh and the sine
 // arguments, those over the piece, then the sum, the ring's writes, the DC
-// blocker and the post filter, level, mix, trim and the stage blend.
+// blocker and the post filter.
 template <int N>
-void DrivePedal::runAbyss (float* const* data, int first, int n, const float* blend) noexcept
+void DrivePedal::runAbyss (float* const* data, int first, int n) noexcept
 {
     using namespace lanes;
     using T = typename Lanes<N>::T;
@@ -728,20 +729,31 @@ void DrivePedal::runAbyss (float* const* data, int first, int n, const float* bl
     const float lowAmount = s[0].low.amount, midAmount = s[0].mid.amount;
     const float smootherAmount = s[0].feedbackSmoother.amount;
     const int count = N * n;
-    // Three tanh arguments side by side, then the sine's, then the ring's reads.
+    // Three tanh arguments side by side, then the sine's, then the ring's
+    // reads; the third tanh's results become the ring's writes.
     float* highs = shaperInput.data();
     float* lows = highs + count;
     float* echoes = lows + count;
     float* sines = echoes + count;
     float* reads = sines + count;
-    const auto readAt = [this, &s] (int c, int i)
+    // Channel c's ring from `from` on, n samples with one wrap at most, to or from a scratch array.
+    const auto ringSpan = [this, n] (int from, auto&& move)
     {
-        const auto& state = s[static_cast<size_t> (c)];
-        int index = state.writeIndex + i - feedbackDistance;
-        index += index < 0 ? ringLength : 0;
-        index -= index >= ringLength ? ringLength : 0;
-        return state.ring[static_cast<size_t> (index)];
+        from += from < 0 ? ringLength : 0;
+        const int head = std::min (n, ringLength - from);
+        move (from, 0, head);
+        move (0, head, n - head);
     };
+    for (int c = 0; c < N; ++c)
+    {
+        const float* ring = s[static_cast<size_t> (c)].ring.data();
+        ringSpan (s[static_cast<size_t> (c)].writeIndex - feedbackDistance,
+                  [ring, reads, c] (int at, int i, int length)
+                  {
+                      for (int k = 0; k < length; ++k)
+                          reads[N * (i + k) + c] = ring[at + k];
+                  });
+    }
     for (int i = 0; i < n; ++i)
     {
         const T u = inputFilter.process (read<N> (data, first + i));
@@ -749,13 +761,12 @@ void DrivePedal::runAbyss (float* const* data, int first, int n, const float* bl
         const T highPassed = u - low;
         mid += (highPassed - mid) * midAmount;
         const T high = highPassed - mid;
-        const T feedback = Lanes<N>::gather ([&readAt, i] (int c) { return readAt (c, i); });
+        const T feedback = get<N> (reads, i);
         smoother += (feedback - smoother) * smootherAmount;
         put<N> (highs, i, magnitude (2.0f * gain * high));
         put<N> (lows, i, lowGain * low);
         put<N> (echoes, i, smoother);
         put<N> (sines, i, mid * gain * midGain + b);
-        put<N> (reads, i, feedback);
     }
     fastmath::tanh (highs, highs, 3 * count);
     fastmath::sin (sines, sines, count);
@@ -765,17 +776,22 @@ void DrivePedal::runAbyss (float* const* data, int first, int n, const float* bl
         {
             const T y = get<N> (highs, i) * 0.7f * highWeight + get<N> (lows, i) * 0.6f +
                         (get<N> (sines, i) - sineOffset) * 0.8f;
-            const T written = get<N> (echoes, i) * echo + y;
-            for (int c = 0; c < N; ++c)
-            {
-                auto& state = s[static_cast<size_t> (c)];
-                state.ring[static_cast<size_t> (state.writeIndex)] = laneOf (written, c);
-                if (++state.writeIndex >= ringLength)
-                    state.writeIndex = 0;
-            }
+            put<N> (echoes, i, get<N> (echoes, i) * echo + y);
             return dc.process (y * 0.7f + get<N> (reads, i) * 0.5f);
         },
-        [&] (int i, T y) { finish<N> (data, first + i, y, blend); }, postAFilter);
+        [&] (int i, T y) { keep<N> (first + i, y); }, postAFilter);
+    for (int c = 0; c < N; ++c)
+    {
+        auto& state = s[static_cast<size_t> (c)];
+        float* ring = state.ring.data();
+        ringSpan (state.writeIndex,
+                  [ring, echoes, c] (int at, int i, int length)
+                  {
+                      for (int k = 0; k < length; ++k)
+                          ring[at + k] = echoes[N * (i + k) + c];
+                  });
+        state.writeIndex = (state.writeIndex + n) % ringLength;
+    }
 
     const auto storeValue = [&s] (OnePole ChannelState::*pole, T v)
     { Lanes<N>::scatter (v, [&s, pole] (int c, float x) { (s[static_cast<size_t> (c)].*pole).value = x; }); };
@@ -787,14 +803,24 @@ void DrivePedal::runAbyss (float* const* data, int first, int n, const float* bl
     dc.store (dcOf (s));
 }
 
-// Level, mix, trim and the stage blend for sample i of the mode's output y.
+// Keeps sample i of the mode's output for finish().
 template <int N, typename T>
-void DrivePedal::finish (float* const* data, int i, T y, const float* blend) const noexcept
+void DrivePedal::keep (int i, T y) noexcept
 {
-    using namespace lanes;
-    const auto j = static_cast<size_t> (i);
-    const T x = read<N> (data, i);
-    const T out = ((y * blockLevel[j] - x) * blockMix[j] + x) * blockTrim[j];
-    write<N> (data, i, x + (out - x) * blend[i]);
+    lanes::Lanes<N>::scatter (y,
+                              [this, i] (int c, float v) { modeOutput[static_cast<size_t> (c * maxBlock + i)] = v; });
+}
+
+// Level, mix, trim and the stage blend on one channel's block x of the mode's output y.
+void DrivePedal::finish (float* __restrict x, const float* __restrict y, int n,
+                         const float* __restrict blend) const noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto j = static_cast<size_t> (i);
+        const float dry = x[i];
+        const float out = ((y[i] * blockLevel[j] - dry) * blockMix[j] + dry) * blockTrim[j];
+        x[i] = dry + (out - dry) * blend[i];
+    }
 }
 } // namespace cindral::dsp

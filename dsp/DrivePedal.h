@@ -138,23 +138,26 @@ private:
     float feedbackRing (ChannelState& s, float y) const noexcept;
     // The array paths of the modes over N = 1 or 2 channels in one pass.
     template <int N>
-    void runMode (int mode, float* const* data, int n, const float* blend) noexcept;
+    void runMode (int mode, float* const* data, int n) noexcept;
     template <int N>
-    void runClean (float* const* data, int n, const float* blend) noexcept;
+    void runClean (float* const* data, int n) noexcept;
     template <int N>
-    void runTube (float* const* data, int n, const float* blend) noexcept;
+    void runTube (float* const* data, int n) noexcept;
     template <int N>
-    void runCrunch (float* const* data, int n, const float* blend) noexcept;
+    void runCrunch (float* const* data, int n) noexcept;
     template <int N>
-    void runFuzz (float* const* data, int n, const float* blend) noexcept;
+    void runFuzz (float* const* data, int n) noexcept;
     template <int N>
-    void runBroken (float* const* data, int n, const float* blend) noexcept;
+    void runBroken (float* const* data, int n) noexcept;
     // Abyss over samples first .. first + n - 1 of the block, n at most the feedback distance.
     template <int N>
-    void runAbyss (float* const* data, int first, int n, const float* blend) noexcept;
-    // Level, mix, trim and the stage blend for sample i of the mode's output y.
+    void runAbyss (float* const* data, int first, int n) noexcept;
+    // Sample i of the mode's output y per channel, then level, mix, trim and
+    // the stage blend over one channel's block: the same arithmetic per
+    // sample, in a loop the compiler runs several samples at a time.
     template <int N, typename T>
-    void finish (float* const* data, int i, T y, const float* blend) const noexcept;
+    void keep (int i, T y) noexcept;
+    void finish (float* x, const float* y, int n, const float* blend) const noexcept;
 
     double sampleRate = 48000.0;
     bool calibrating = false;
@@ -177,6 +180,7 @@ private:
     // the shapers' arguments: up to five per sample of two channels.
     std::array<float, maxBlock> blockMix{}, blockTrim{}, blockLevel{};
     std::array<float, 10 * maxBlock> shaperInput{};
+    std::array<float, 2 * maxBlock> modeOutput{};
 
     float logisticSmoothing = 0.0f;
     int logisticPeriod = 1;
