@@ -21,6 +21,15 @@ void DelayRing::reset() noexcept
     writePosition = 0;
 }
 
+void DelayRing::write (const float* values, int n) noexcept
+{
+    if (n <= 0)
+        return;
+    const int first = std::min (n, size() - writePosition);
+    std::copy_n (values, first, cells.data() + writePosition);
+    std::copy_n (values + first, n - first, cells.data());
+}
+
 void DelayRing::delay (const float* input, float* output, int n, int delayLength) noexcept
 {
     if (n <= 0)
@@ -28,10 +37,9 @@ void DelayRing::delay (const float* input, float* output, int n, int delayLength
     // The whole chunk goes in before any of it is read back: the ring holds a
     // delay and a chunk, so no cell read is one this chunk overwrote, and
     // output may be input. Each copy wraps round the end of the ring at most once.
-    const int in = writePosition, out = (writePosition - delayLength) & mask;
-    const int inFirst = std::min (n, size() - in), outFirst = std::min (n, size() - out);
-    std::copy_n (input, inFirst, cells.data() + in);
-    std::copy_n (input + inFirst, n - inFirst, cells.data());
+    write (input, n);
+    const int out = (writePosition - delayLength) & mask;
+    const int outFirst = std::min (n, size() - out);
     std::copy_n (cells.data() + out, outFirst, output);
     std::copy_n (cells.data(), n - outFirst, output + outFirst);
     advance (n);

@@ -22,6 +22,9 @@ public:
     // Audio thread: the sample at offset from the write position.
     void write (int offset, float value) noexcept { cells[index (offset)] = value; }
 
+    // Audio thread: n samples at offsets 0..n-1 from the write position.
+    void write (const float* values, int n) noexcept;
+
     // Audio thread: the sample written delayLength samples before offset.
     float read (int offset, int delayLength) const noexcept { return cells[index (offset - delayLength)]; }
 

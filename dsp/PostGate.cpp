@@ -18,11 +18,7 @@ void PostGate::reset (bool on) noexcept
     ramp = on ? 1.0f : 0.0f;
 }
 
-void PostGate::record (const float* gateGains, int n) noexcept
-{
-    for (int k = 0; k < n; ++k)
-        gains.write (k, gateGains[k]);
-}
+void PostGate::record (const float* gateGains, int n) noexcept { gains.write (gateGains, n); }
 
 void PostGate::apply (float* const* output, int channels, int n, bool on) noexcept
 {

@@ -40,33 +40,52 @@ void SectionSmoothers::prepare (double sampleRate) noexcept
     const auto rampLength = static_cast<int> (std::floor (sampleRate * rampSeconds));
     for (auto& ramp : ramps)
         ramp.setRampLength (rampLength);
+    refresh();
 }
 
 void SectionSmoothers::setTargets (const EngineParams& params) noexcept
 {
+    bool moved = false;
     for (size_t i = 0; i < ramps.size(); ++i)
+    {
+        const float before = ramps[i].getCurrent();
         ramps[i].setTarget (params.*rows[i].source);
+        moved = moved || ramps[i].getCurrent() != before;
+    }
+    if (moved)
+        refresh();
 }
 
 void SectionSmoothers::jumpToTargets() noexcept
 {
     for (auto& ramp : ramps)
         ramp.jumpTo (ramp.getTarget());
+    refresh();
 }
 
 void SectionSmoothers::skip (int n) noexcept
 {
+    bool moved = false;
     for (auto& ramp : ramps)
+    {
+        moved = moved || ramp.isSmoothing();
         ramp.skip (n);
+    }
+    if (moved)
+        refresh();
+}
+
+void SectionSmoothers::refresh() noexcept
+{
+    for (size_t i = 0; i < ramps.size(); ++i)
+        rows[i].slot (values) = ramps[i].getCurrent();
 }
 
 Settings SectionSmoothers::settings (const EngineParams& params) const noexcept
 {
-    Settings s;
+    Settings s = values;
     s.drive.mode = params.driveMode;
     s.amp.model = params.ampModel;
-    for (size_t i = 0; i < ramps.size(); ++i)
-        rows[i].slot (s) = ramps[i].getCurrent();
     return s;
 }
 } // namespace cindral::dsp

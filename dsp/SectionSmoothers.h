@@ -34,6 +34,10 @@ public:
     OversampledSection::Settings settings (const EngineParams& params) const noexcept;
 
 private:
+    // The ramps' values written into their slots of `values`.
+    void refresh() noexcept;
+
     std::array<LinearRamp, count> ramps;
+    OversampledSection::Settings values; // as the ramps stand; rewritten only when one moves
 };
 } // namespace cindral::dsp

@@ -58,7 +58,8 @@ TEST (DelayRing, EverySampleComesBackExactlyDelaySamplesLater)
 }
 
 // In place, as the alignment delays use it, and with write/read/advance as
-// the gain rings use them: a chunk's gains are read back one delay later.
+// the gain rings use them (a chunk written sample by sample or in one call,
+// by turns): a chunk's gains are read back one delay later.
 TEST (DelayRing, InPlaceAndSplitWriteReadAgree)
 {
     constexpr int delay = 45, chunk = 32;
@@ -71,8 +72,11 @@ TEST (DelayRing, InPlaceAndSplitWriteReadAgree)
         for (int i = 0; i < chunk; ++i)
         {
             data[i] = static_cast<float> (block * chunk + i + 1);
-            split.write (i, data[i]);
+            if (block % 2 == 0)
+                split.write (i, data[i]);
         }
+        if (block % 2 == 1)
+            split.write (data, chunk);
         for (int i = 0; i < chunk; ++i)
             expected[i] = split.read (i, delay);
         split.advance (chunk);
