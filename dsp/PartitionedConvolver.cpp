@@ -64,6 +64,7 @@ void ConvolutionVoice::prepare (int maximumBlock)
             l.present[channel] = AlignedFloats (window);
             l.upcoming[channel] = AlignedFloats (window);
             l.product[channel] = AlignedFloats (2 * p);
+            l.carry[channel] = AlignedFloats (2 * p);
         }
     }
     for (auto& o : out)
@@ -83,7 +84,7 @@ size_t ConvolutionVoice::memoryBytes() const noexcept
     size_t floats = out[0].size() + out[1].size();
     for (const auto& l : levels)
         for (size_t c = 0; c < 2; ++c)
-            floats += l.present[c].size() + l.upcoming[c].size() + l.product[c].size();
+            floats += l.present[c].size() + l.upcoming[c].size() + l.product[c].size() + l.carry[c].size();
     return sizeof (*this) + floats * sizeof (float);
 }
 
@@ -226,6 +227,10 @@ void PartitionedConvolver::beginPeriod (int sizeClass, int numInputs, Convolutio
         else if (sizeClass > 0)
             for (auto& present : level.present)
                 std::fill_n (present.data(), present.size(), 0.0f);
+        // Periods alternate: one makes its products and part of the next
+        // one's, the next finishes them.
+        level.finishing = level.live && level.carried;
+        level.carried = !level.finishing;
         level.live = true;
     }
     if (needed && !state.active)
@@ -392,11 +397,23 @@ void PartitionedConvolver::product (int sizeClass, ConvolutionVoice& voice, cons
     const int channel = step.pass;
     const auto& ring = state.rings[state.numInputs == 1 ? 0u : static_cast<size_t> (channel)];
     const int kernelChannel = kernel.numChannels() == 2 ? channel : 0;
-    const int count = std::min (playedPartitions (kernel, sizeClass), ring.valid);
-    float* y = voice.levels[static_cast<size_t> (sizeClass)].product[static_cast<size_t> (channel)].data();
-    math->multiplyAccumulate (y, y + size (sizeClass), kernel.spectra (sizeClass, kernelChannel),
-                              kernel.tileStride (sizeClass), ring.spectra.data(), state.capacity * spectrum::tileFloats,
-                              ring.position, state.capacity, count, step.first, step.last);
+    const int played = playedPartitions (kernel, sizeClass);
+    auto& level = voice.levels[static_cast<size_t> (sizeClass)];
+    const auto o = static_cast<size_t> (channel);
+    float* y = level.product[o].data();
+    float* z = level.carry[o].data();
+    const int p = size (sizeClass);
+    const float* h = kernel.spectra (sizeClass, kernelChannel);
+    const int xStride = state.capacity * spectrum::tileFloats;
+    if (level.finishing)
+    {
+        math->finishPair (y, y + p, z, z + p, h, kernel.tileStride (sizeClass),
+                          ring.spectra.data() + ring.position * spectrum::tileFloats, xStride, step.first, step.last);
+        return;
+    }
+    const int count = std::min (played, ring.valid);
+    math->multiplyPair (y, y + p, z, z + p, h, kernel.tileStride (sizeClass), ring.spectra.data(), xStride,
+                        ring.position, state.capacity, count, std::min (count, played - 1), step.first, step.last);
 }
 
 void PartitionedConvolver::inverseLeaf (int sizeClass, ConvolutionVoice& voice, int leaf) noexcept

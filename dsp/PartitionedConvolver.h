@@ -44,9 +44,12 @@ private:
     struct Level
     {
         // Per output channel: the output of the present period, the one being
-        // computed for the next period, and the product spectrum it comes from.
-        std::array<AlignedFloats, 2> present, upcoming, product;
+        // computed for the next period, the product spectrum it comes from,
+        // and the part of the next period's products already made.
+        std::array<AlignedFloats, 2> present, upcoming, product, carry;
         bool live = false;
+        bool carried = false;   // this period makes `carry` for the next
+        bool finishing = false; // this period finishes from `carry`
     };
 
     const ConvolutionKernel* current = nullptr;

@@ -34,61 +34,129 @@ namespace
             return v;
         }
 
-        // One run of four vectors of bins of one tile, over `count` spectra
-        // of h and x each read as one contiguous stream: eight sums in
-        // flight, enough to cover the multiply-add latency.
-        static void tileRun (F* re, F* im, const float* h, const float* x, int count) noexcept
+        // Products of two periods in one pass. With x_j = X[t - j], period t
+        // needs y = sum over j of h_j x_j, and period t + 1 needs h_0 X[t + 1]
+        // plus z = sum over j of h_{j+1} x_j, which X[t + 1] does not enter:
+        // one pass over the x_j makes both, and the next period only adds
+        // its own first product (finishPair). Each x_j and each h_j is then
+        // loaded once for two multiply-adds, and the loads, not the
+        // multiply-adds, set the pace of this loop.
+        // Real and imaginary parts keep two sums each, the cross terms
+        // apart, so that every sum takes one multiply-add per entry.
+        struct PairSums
         {
-            for (int j = 0; j < count; ++j, h += tileFloats, x += tileFloats)
-                for (int u = 0; u < 4; ++u)
-                {
-                    const F a = loaded (h + u * lanes), ai = loaded (h + tileBins + u * lanes);
-                    const F c = loaded (x + u * lanes), ci = loaded (x + tileBins + u * lanes);
-                    re[u] = Ops::madd (a, c, re[u]);
-                    im[u] = Ops::madd (a, ci, im[u]);
-                    re[u] = Ops::madd (-ai, ci, re[u]);
-                    im[u] = Ops::madd (ai, c, im[u]);
-                }
+            F yRe, yReCross, yIm, yImCross, zRe, zReCross, zIm, zImCross;
+        };
+
+        static void addProduct (F& re, F& reCross, F& im, F& imCross, F a, F ai, F c, F ci) noexcept
+        {
+            re = Ops::madd (a, c, re);
+            reCross = Ops::madd (ai, ci, reCross);
+            im = Ops::madd (a, ci, im);
+            imCross = Ops::madd (ai, c, imCross);
         }
 
-        static void multiplyAccumulate (float* yRe, float* yIm, const float* h, int hStride, const float* x,
-                                        int xStride, int xFirst, int capacity, int count, int first, int last) noexcept
+        // One run of a vector of bins over `count` entries of x in a row;
+        // hRe, hIm hold h_j (of the entry at x), h points at it.
+        static void pairRun (PairSums& s, F& hRe, F& hIm, const float*& h, const float* x, int count) noexcept
         {
-            constexpr int run = 4 * lanes;
-            static_assert (tileBins % run == 0);
+            for (int j = 0; j < count; ++j, h += tileFloats, x += tileFloats)
+            {
+                const F c = loaded (x), ci = loaded (x + tileBins);
+                const F a = loaded (h + tileFloats), ai = loaded (h + tileFloats + tileBins);
+                addProduct (s.yRe, s.yReCross, s.yIm, s.yImCross, hRe, hIm, c, ci);
+                addProduct (s.zRe, s.zReCross, s.zIm, s.zImCross, a, ai, c, ci);
+                hRe = a;
+                hIm = ai;
+            }
+        }
+
+        static const float* entryOf (const float* x, int first, int j, int capacity) noexcept
+        {
+            const int entry = first + j < capacity ? first + j : first + j - capacity;
+            return x + entry * tileFloats;
+        }
+
+        static void multiplyPair (float* yRe, float* yIm, float* zRe, float* zIm, const float* h, int hStride,
+                                  const float* x, int xStride, int xFirst, int capacity, int count, int carried,
+                                  int first, int last) noexcept
+        {
             // The ring's entries from xFirst to its end, then from its start.
-            const int beforeWrap = count < capacity - xFirst ? count : capacity - xFirst;
+            const int beforeWrap = carried < capacity - xFirst ? carried : capacity - xFirst;
             for (int b = first; b < last; b += tileBins)
             {
                 const int tile = b / tileBins;
                 const float* ht = h + static_cast<long> (tile) * hStride;
                 const float* xt = x + static_cast<long> (tile) * xStride;
-                for (int r = 0; r < tileBins; r += run)
+                for (int r = 0; r < tileBins; r += lanes)
                 {
-                    F re[4] = {}, im[4] = {};
-                    tileRun (re, im, ht + r, xt + static_cast<long> (xFirst) * tileFloats + r, beforeWrap);
-                    tileRun (re, im, ht + static_cast<long> (beforeWrap) * tileFloats + r, xt + r, count - beforeWrap);
-                    for (int u = 0; u < 4; ++u)
+                    PairSums s{};
+                    F hRe = loaded (ht + r), hIm = loaded (ht + r + tileBins);
+                    const float* hj = ht + r;
+                    pairRun (s, hRe, hIm, hj, xt + static_cast<long> (xFirst) * tileFloats + r, beforeWrap);
+                    pairRun (s, hRe, hIm, hj, xt + r, carried - beforeWrap);
+                    if (carried < count)
                     {
-                        store (yRe + b + r + u * lanes, re[u]);
-                        store (yIm + b + r + u * lanes, im[u]);
+                        // The last entry meets the last partition, with nothing after it.
+                        const float* xj = entryOf (xt + r, xFirst, count - 1, capacity);
+                        addProduct (s.yRe, s.yReCross, s.yIm, s.yImCross, hRe, hIm, loaded (xj),
+                                    loaded (xj + tileBins));
                     }
+                    const int at = b + r;
+                    store (yRe + at, s.yRe - s.yReCross);
+                    store (yIm + at, s.yIm + s.yImCross);
+                    store (zRe + at, s.zRe - s.zReCross);
+                    store (zIm + at, s.zIm + s.zImCross);
                 }
             }
             if (first == 0)
             {
                 // Bin 0 holds two real bins, DC and Nyquist, that do not mix.
-                float dc = 0.0f, nyquist = 0.0f;
+                float dc = 0.0f, nyquist = 0.0f, dcNext = 0.0f, nyquistNext = 0.0f;
                 for (int j = 0; j < count; ++j)
                 {
-                    const int entry = xFirst + j < capacity ? xFirst + j : xFirst + j - capacity;
-                    const float* hj = h + j * tileFloats;
-                    const float* xj = x + entry * tileFloats;
-                    dc += hj[0] * xj[0];
-                    nyquist += hj[tileBins] * xj[tileBins];
+                    const float* xj = entryOf (x, xFirst, j, capacity);
+                    dc += h[j * tileFloats] * xj[0];
+                    nyquist += h[j * tileFloats + tileBins] * xj[tileBins];
+                    if (j < carried)
+                    {
+                        dcNext += h[(j + 1) * tileFloats] * xj[0];
+                        nyquistNext += h[(j + 1) * tileFloats + tileBins] * xj[tileBins];
+                    }
                 }
                 yRe[0] = dc;
                 yIm[0] = nyquist;
+                zRe[0] = dcNext;
+                zIm[0] = nyquistNext;
+            }
+        }
+
+        static void finishPair (float* yRe, float* yIm, const float* zRe, const float* zIm, const float* h, int hStride,
+                                const float* x, int xStride, int first, int last) noexcept
+        {
+            for (int b = first; b < last; b += tileBins)
+            {
+                const int tile = b / tileBins;
+                const float* ht = h + static_cast<long> (tile) * hStride;
+                const float* xt = x + static_cast<long> (tile) * xStride;
+                for (int r = 0; r < tileBins; r += lanes)
+                {
+                    const F a = load (ht + r), ai = load (ht + tileBins + r);
+                    const F c = load (xt + r), ci = load (xt + tileBins + r);
+                    const int at = b + r;
+                    F re = load (zRe + at), im = load (zIm + at);
+                    re = Ops::madd (a, c, re);
+                    im = Ops::madd (a, ci, im);
+                    re = Ops::madd (-ai, ci, re);
+                    im = Ops::madd (ai, c, im);
+                    store (yRe + at, re);
+                    store (yIm + at, im);
+                }
+            }
+            if (first == 0)
+            {
+                yRe[0] = zRe[0] + h[0] * x[0];
+                yIm[0] = zIm[0] + h[tileBins] * x[tileBins];
             }
         }
 
@@ -237,7 +305,7 @@ namespace
     template <typename Ops>
     constexpr Table tableOf() noexcept
     {
-        return { &Kernels<Ops>::multiplyAccumulate, &Kernels<Ops>::headFilter };
+        return { &Kernels<Ops>::multiplyPair, &Kernels<Ops>::finishPair, &Kernels<Ops>::headFilter };
     }
 } // namespace
 } // namespace cindral::dsp::spectrum

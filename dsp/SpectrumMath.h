@@ -25,14 +25,19 @@ constexpr int tiledIndex (int k, int stride) noexcept { return (k / tileBins) * 
 // (dsp/SimdDispatch.h chooses).
 struct Table
 {
-    // y = sum over j < count of h_j x_j, bin by bin over [first, last)
-    // (multiples of tileBins). y is plain: real parts at yRe, imaginary
-    // parts at yIm. h: `count` spectra
-    // in a row of a tiled set (spectrum j at h + j * tileFloats in every
-    // tile). x: a tiled ring of `capacity` spectra in which x_j is entry
-    // (xFirst + j) mod capacity.
-    void (*multiplyAccumulate) (float* yRe, float* yIm, const float* h, int hStride, const float* x, int xStride,
-                                int xFirst, int capacity, int count, int first, int last) noexcept;
+    // The products of one period, bin by bin over [first, last) (multiples
+    // of tileBins), and what the next one can take from them: y = sum over
+    // j < count of h_j x_j and z = sum over j < carried of h_{j+1} x_j
+    // (carried is count, where h holds a spectrum beyond those, else
+    // count - 1). y and z are plain: real parts at yRe,
+    // imaginary parts at yIm. h: spectra in a row of a tiled set (spectrum
+    // j at h + j * tileFloats in every tile). x: a tiled ring of `capacity`
+    // spectra in which x_j is entry (xFirst + j) mod capacity.
+    void (*multiplyPair) (float* yRe, float* yIm, float* zRe, float* zIm, const float* h, int hStride, const float* x,
+                          int xStride, int xFirst, int capacity, int count, int carried, int first, int last) noexcept;
+    // The period after: y = z + h_0 x_0, x_0 at x in a tiled set.
+    void (*finishPair) (float* yRe, float* yIm, const float* zRe, const float* zIm, const float* h, int hStride,
+                        const float* x, int xStride, int first, int last) noexcept;
     // The direct head: y[t] = sum over i < headTaps of h[i] x[t - i] for
     // t < n, with x[1 - headTaps .. n - 1] readable.
     void (*headFilter) (float* y, const float* h, const float* x, int n) noexcept;
