@@ -165,8 +165,7 @@ void PartitionedConvolver::prepare (int maximumLength)
     }
     for (size_t i = 0; i < 2; ++i)
     {
-        history[i] = AlignedFloats (historySize);
-        recent[i] = AlignedFloats (2 * tick);
+        history[i] = AlignedFloats (tick + historySize);
     }
     reset();
 }
@@ -176,7 +175,6 @@ void PartitionedConvolver::reset() noexcept
     for (size_t i = 0; i < 2; ++i)
     {
         std::fill_n (history[i].data(), history[i].size(), 0.0f);
-        std::fill_n (recent[i].data(), recent[i].size(), 0.0f);
     }
     for (auto& state : classes)
     {
@@ -195,7 +193,7 @@ size_t PartitionedConvolver::memoryBytes() const noexcept
 {
     size_t bytes = sizeof (*this);
     for (size_t i = 0; i < 2; ++i)
-        bytes += (history[i].size() + recent[i].size()) * sizeof (float);
+        bytes += history[i].size() * sizeof (float);
     for (const auto& state : classes)
     {
         size_t floats =
@@ -350,8 +348,8 @@ void PartitionedConvolver::forwardLeaf (int sizeClass, int leaf) noexcept
     constexpr int mask = historySize - 1;
     float* re = state.leaf.data();
     float* im = re + largestStepTransform;
-    const float* a = history[0].data();
-    const float* b = history[1].data();
+    const float* a = ring (0);
+    const float* b = ring (1);
     const auto& fft = *ffts[static_cast<size_t> (log2Of (shape.leafSize))];
     const int offset = leaf * shape.leafSize;
     float* outRe = state.workA.data() + offset;
@@ -559,13 +557,13 @@ void PartitionedConvolver::runTick (int numInputs, ConvolutionVoice* const* voic
 void PartitionedConvolver::writeChunk (ConvolutionVoice& voice, int numInputs, int offset, int length) noexcept
 {
     const auto& kernel = *voice.current;
+    const auto at = static_cast<int> (samplesIn & (historySize - 1));
     for (int channel = 0; channel < voice.outputs; ++channel)
     {
         const auto o = static_cast<size_t> (channel);
         float* y = voice.out[o].data() + offset;
-        const auto& input = recent[numInputs == 1 ? 0u : o];
-        math->headFilter (y, kernel.head (kernel.numChannels() == 2 ? channel : 0), input.data() + tick + stepPosition,
-                          length);
+        math->headFilter (y, kernel.head (kernel.numChannels() == 2 ? channel : 0),
+                          ring (numInputs == 1 ? 0 : channel) + at, length);
         for (int c = 0; c < numClasses; ++c)
         {
             const auto& level = voice.levels[static_cast<size_t> (c)];
@@ -592,15 +590,17 @@ void PartitionedConvolver::process (const float* const* input, int numInputs, in
             runTick (numInputs, voices, numVoices);
 
         const int length = std::min (n - done, tick - stepPosition);
+        const auto at = static_cast<int> (samplesIn & (historySize - 1));
+        const auto bytes = static_cast<size_t> (length) * sizeof (float);
         for (int i = 0; i < numInputs; ++i)
         {
-            const auto channel = static_cast<size_t> (i);
+            // A tick never straddles the end of the ring: both are multiples
+            // of 64. The last tick of the ring is also kept before its start,
+            // so that the head reads its inputs in one piece.
             const float* source = input[i] + done;
-            std::memcpy (recent[channel].data() + tick + stepPosition, source,
-                         static_cast<size_t> (length) * sizeof (float));
-            const auto at = static_cast<int> (samplesIn & (historySize - 1));
-            // A tick never straddles the end of the ring: both are multiples of 64.
-            std::memcpy (history[channel].data() + at, source, static_cast<size_t> (length) * sizeof (float));
+            std::memcpy (ring (i) + at, source, bytes);
+            if (at >= historySize - tick)
+                std::memcpy (ring (i) + at - historySize, source, bytes);
         }
         for (int v = 0; v < numVoices; ++v)
             if (voices[v]->running())
@@ -610,14 +610,7 @@ void PartitionedConvolver::process (const float* const* input, int numInputs, in
         samplesIn += length;
         stepPosition += length;
         if (stepPosition == tick)
-        {
             stepPosition = 0;
-            for (int i = 0; i < numInputs; ++i)
-            {
-                auto& r = recent[static_cast<size_t> (i)];
-                std::memcpy (r.data(), r.data() + tick, tick * sizeof (float));
-            }
-        }
     }
 }
 } // namespace cindral::dsp

@@ -197,6 +197,7 @@ private:
     void writeChunk (ConvolutionVoice& voice, int numInputs, int offset, int length) noexcept;
 
     static int imOffset (int sizeClass) noexcept { return 2 * partitions::size (sizeClass); }
+    float* ring (int channel) noexcept { return history[static_cast<size_t> (channel)].data() + partitions::tick; }
     static float* passBuffer (SizeClass& state, int passesDone) noexcept
     {
         return passesDone % 2 == 0 ? state.workA.data() : state.workB.data();
@@ -206,9 +207,9 @@ private:
     std::array<const ComplexFft*, 11> ffts{}; // by log2 of the size, up to largestStepTransform
     std::array<Twiddles, 16> twiddles;        // by log2 of the length joined or split
     std::array<SizeClass, partitions::numClasses> classes;
-    std::array<AlignedFloats, 2> history; // rings of historySize samples
-    std::array<AlignedFloats, 2> recent;  // the previous and the present tick, for the head
-    int64_t samplesIn = 0;                // since reset
-    int stepPosition = 0;                 // samples into the present tick
+    // Rings of historySize samples, each after a copy of its last tick.
+    std::array<AlignedFloats, 2> history;
+    int64_t samplesIn = 0; // since reset
+    int stepPosition = 0;  // samples into the present tick
 };
 } // namespace cindral::dsp
