@@ -1,6 +1,7 @@
 #include "core/RawParameters.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace cindral
 {
@@ -56,6 +57,7 @@ void RawParameters::lookUp (juce::AudioProcessorValueTreeState& tree)
 {
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = tree.getRawParameterValue (parameterTable[i].id);
+    lastValid = false;
 }
 
 float RawParameters::read (std::size_t index) const noexcept
@@ -79,10 +81,20 @@ IrRequest RawParameters::irRequest (int slot) const noexcept
 
 EngineParams RawParameters::snapshot() const noexcept
 {
-    EngineParams p;
+    if (!lastValid)
+        last = EngineParams();
     for (size_t i = 0; i < values.size(); ++i)
         if (values[i] != nullptr)
-            feed (p, parameterTable[i], values[i]->load (std::memory_order_relaxed));
-    return p;
+        {
+            const float value = values[i]->load (std::memory_order_relaxed);
+            std::uint32_t bits;
+            std::memcpy (&bits, &value, sizeof (bits));
+            if (lastValid && bits == lastBits[i])
+                continue;
+            lastBits[i] = bits;
+            feed (last, parameterTable[i], value);
+        }
+    lastValid = true;
+    return last;
 }
 } // namespace cindral

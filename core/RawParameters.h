@@ -6,7 +6,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 
 namespace cindral
 {
@@ -29,8 +31,9 @@ public:
 
     void lookUp (juce::AudioProcessorValueTreeState& tree);
 
-    // Audio thread: the snapshot for the next block. A missing parameter
-    // leaves the snapshot's default.
+    // Audio thread (or the preparation thread while no block runs; one
+    // thread at a time): the snapshot for the next block. A missing
+    // parameter leaves the snapshot's default.
     EngineParams snapshot() const noexcept;
 
     // Builder thread: what slot 0 (IR A) or 1 (IR B) should play. Both slots
@@ -42,5 +45,11 @@ private:
     float read (std::size_t index) const noexcept;
 
     std::array<std::atomic<float>*, numParameters> values{};
+
+    // The last snapshot and the raw values it was made from: a row whose
+    // value kept its bits is not converted again (a gain's power, for one).
+    mutable EngineParams last;
+    mutable std::array<std::uint32_t, numParameters> lastBits{};
+    mutable bool lastValid = false;
 };
 } // namespace cindral
