@@ -16,8 +16,8 @@ namespace cindral::dsp::partitions
 //   each class runs from its start up to the start of the next one used, the
 //   last one up to the end of the response.
 // Which classes a response uses follows from a cost model (`layoutFor`): per
-// sample and channel, a class in use costs its transforms (about the same at
-// every size, see `transformCost`) plus one spectrum product per partition.
+// sample and channel, a class in use costs its transforms (growing slowly
+// with the size, see `transformCost`) plus one spectrum product per partition.
 // A short response is cheapest with few classes and many partitions each; a
 // long one needs the large classes, or the products would outgrow the
 // transforms they save.
@@ -30,15 +30,19 @@ constexpr int start (int sizeClass) noexcept { return sizeClass == 0 ? headTaps 
 constexpr int ticksPerPeriod (int sizeClass) noexcept { return size (sizeClass) / tick; }
 
 // The model, per sample and channel, in units of one spectrum product of a
-// small class (a bin's multiply-add per bin and period), measured with FFTW
-// on the development machine:
+// small class (a bin's multiply-add per bin and period, two periods' products
+// made in one pass), fitted to the whole convolver's time per block on the
+// development machine, responses of one, two and three classes run side by
+// side in one process:
 // - a class's transforms (forward and inverse, channels paired in complex
-//   transforms, large ones split into transforms of at most 1024 points)
-//   cost about as much at every size, some 26 to 44 products;
-// - a product costs more in the large classes, whose spectra (several
-//   megabytes for a long stereo response) stream from the outer caches.
-constexpr std::array<double, numClasses> transformCost{ 26.0, 27.0, 28.0, 29.0, 31.0, 33.0, 36.0, 40.0, 44.0 };
-constexpr std::array<double, numClasses> productCost{ 1.0, 1.0, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0 };
+//   transforms, large ones split into transforms of at most 1024 points),
+//   with the steps around them, cost some 20 products at the smallest size
+//   and grow with it, to 30 at 512 points and about 45 at the largest;
+// - a product costs the same up to 512 points (the spectra stream in tiles
+//   from the inner caches) and more in the large classes, whose spectra
+//   (several megabytes for a long stereo response) come from the outer ones.
+constexpr std::array<double, numClasses> transformCost{ 20.0, 22.0, 25.0, 30.0, 33.0, 36.0, 39.0, 42.0, 45.0 };
+constexpr std::array<double, numClasses> productCost{ 1.0, 1.0, 1.0, 1.0, 2.0, 2.5, 3.0, 3.5, 4.0 };
 
 struct Layout
 {
