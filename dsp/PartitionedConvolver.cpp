@@ -498,7 +498,7 @@ void PartitionedConvolver::runStep (int sizeClass, const Step& step) noexcept
             };
             const int stride = state.capacity * spectrum::tileFloats;
             if (state.numInputs == 2)
-                passes::separatePair (source, source + im, p, newest (0), newest (1), stride, step.first, step.last);
+                math->separatePair (source, source + im, p, newest (0), newest (1), stride, step.first, step.last);
             else
                 passes::unpackSingle (source, source + im, p, state.cosines.data(), state.sines.data(), newest (0),
                                       stride, step.first, step.last);
@@ -512,8 +512,8 @@ void PartitionedConvolver::runStep (int sizeClass, const Step& step) noexcept
             auto& level = voice->levels[static_cast<size_t> (sizeClass)];
             float* destination = state.workA.data();
             if (voice->outputs == 2)
-                passes::combinePair (level.product[0].data(), level.product[1].data(), p, destination, destination + im,
-                                     step.first, step.last);
+                math->combinePair (level.product[0].data(), level.product[1].data(), p, destination, destination + im,
+                                   step.first, step.last);
             else
                 passes::packSingle (level.product[0].data(), p, state.cosines.data(), state.sines.data(), destination,
                                     destination + im, step.first, step.last);

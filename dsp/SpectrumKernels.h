@@ -160,6 +160,62 @@ namespace
             }
         }
 
+        // The input spectra of two real channels a, b transformed as one
+        // complex signal z = a + i b (2P points), and the reverse for the
+        // inverse: plain loops the compiler vectorises for each instruction set.
+        static void separatePair (const float* __restrict zRe, const float* __restrict zIm, int p, float* __restrict a,
+                                  float* __restrict b, int stride, int first, int last) noexcept
+        {
+            constexpr int im = tileBins;
+            if (first == 0)
+            {
+                a[0] = zRe[0];
+                a[im] = zRe[p];
+                b[0] = zIm[0];
+                b[im] = zIm[p];
+                first = 1;
+            }
+            const int n = 2 * p;
+            for (int k = first; k < last;)
+            {
+                // One tile at a time, so that the loop runs over contiguous outputs.
+                const int tile = k / tileBins, tileEnd = (tile + 1) * tileBins, end = last < tileEnd ? last : tileEnd;
+                const int shift = tile * (stride - tileBins);
+                float* __restrict aRe = a + shift;
+                float* __restrict bRe = b + shift;
+                for (; k < end; ++k)
+                {
+                    const float zr = zRe[k], zi = zIm[k], mr = zRe[n - k], mi = zIm[n - k];
+                    aRe[k] = 0.5f * (zr + mr);
+                    aRe[k + im] = 0.5f * (zi - mi);
+                    bRe[k] = 0.5f * (zi + mi);
+                    bRe[k + im] = 0.5f * (mr - zr);
+                }
+            }
+        }
+
+        static void combinePair (const float* __restrict a, const float* __restrict b, int p, float* __restrict zRe,
+                                 float* __restrict zIm, int first, int last) noexcept
+        {
+            if (first == 0)
+            {
+                zRe[0] = a[0];
+                zIm[0] = b[0];
+                zRe[p] = a[p];
+                zIm[p] = b[p];
+                first = 1;
+            }
+            const int n = 2 * p;
+            for (int k = first; k < last; ++k)
+            {
+                const float ar = a[k], ai = a[p + k], br = b[k], bi = b[p + k];
+                zRe[k] = ar - bi;
+                zIm[k] = ai + br;
+                zRe[n - k] = ar + bi;
+                zIm[n - k] = br - ai;
+            }
+        }
+
         // The direct head, y[t] = sum over i < headTaps of h[i] x[t - i], in
         // blocks of a few vectors of outputs. The taps of one residue r modulo
         // the lanes, four at a time, stay in registers as broadcasts, and each
@@ -305,7 +361,8 @@ namespace
     template <typename Ops>
     constexpr Table tableOf() noexcept
     {
-        return { &Kernels<Ops>::multiplyPair, &Kernels<Ops>::finishPair, &Kernels<Ops>::headFilter };
+        return { &Kernels<Ops>::multiplyPair, &Kernels<Ops>::finishPair, &Kernels<Ops>::headFilter,
+                 &Kernels<Ops>::separatePair, &Kernels<Ops>::combinePair };
     }
 } // namespace
 } // namespace cindral::dsp::spectrum

@@ -41,6 +41,16 @@ struct Table
     // The direct head: y[t] = sum over i < headTaps of h[i] x[t - i] for
     // t < n, with x[1 - headTaps .. n - 1] readable.
     void (*headFilter) (float* y, const float* h, const float* x, int n) noexcept;
+
+    // Two real signals a, b of 2P samples were transformed as one complex
+    // signal a + i b (2P points, z, real and imaginary parts apart): their
+    // packed spectra, bins k in [first, last) of P, each written as one
+    // spectrum of a tiled set whose tiles are `stride` floats apart.
+    void (*separatePair) (const float* zRe, const float* zIm, int p, float* a, float* b, int stride, int first,
+                          int last) noexcept;
+    // The reverse, for an inverse transform that yields a + i b, from plain
+    // packed spectra a, b (real parts at [0, P), imaginary parts at [P, 2P)).
+    void (*combinePair) (const float* a, const float* b, int p, float* zRe, float* zIm, int first, int last) noexcept;
 };
 
 // Any thread: the table of the instruction set in use (read it while

@@ -73,59 +73,6 @@ void splitPass (const float* srcRe, const float* srcIm, float* dstRe, float* dst
     }
 }
 
-void separatePair (const float* __restrict zRe, const float* __restrict zIm, int p, float* __restrict a,
-                   float* __restrict b, int stride, int first, int last) noexcept
-{
-    constexpr int im = spectrum::tileBins;
-    if (first == 0)
-    {
-        a[0] = zRe[0];
-        a[im] = zRe[p];
-        b[0] = zIm[0];
-        b[im] = zIm[p];
-        first = 1;
-    }
-    const int n = 2 * p;
-    for (int k = first; k < last;)
-    {
-        // One tile at a time, so that the loop runs over contiguous outputs.
-        const int tile = k / spectrum::tileBins, end = std::min (last, (tile + 1) * spectrum::tileBins);
-        const int shift = tile * (stride - spectrum::tileBins);
-        float* __restrict aRe = a + shift;
-        float* __restrict bRe = b + shift;
-        for (; k < end; ++k)
-        {
-            const float zr = zRe[k], zi = zIm[k], mr = zRe[n - k], mi = zIm[n - k];
-            aRe[k] = 0.5f * (zr + mr);
-            aRe[k + im] = 0.5f * (zi - mi);
-            bRe[k] = 0.5f * (zi + mi);
-            bRe[k + im] = 0.5f * (mr - zr);
-        }
-    }
-}
-
-void combinePair (const float* __restrict a, const float* __restrict b, int p, float* __restrict zRe,
-                  float* __restrict zIm, int first, int last) noexcept
-{
-    if (first == 0)
-    {
-        zRe[0] = a[0];
-        zIm[0] = b[0];
-        zRe[p] = a[p];
-        zIm[p] = b[p];
-        first = 1;
-    }
-    const int n = 2 * p;
-    for (int k = first; k < last; ++k)
-    {
-        const float ar = a[k], ai = a[p + k], br = b[k], bi = b[p + k];
-        zRe[k] = ar - bi;
-        zIm[k] = ai + br;
-        zRe[n - k] = ar + bi;
-        zIm[n - k] = br - ai;
-    }
-}
-
 void unpackSingle (const float* __restrict zRe, const float* __restrict zIm, int p, const float* __restrict cosines,
                    const float* __restrict sines, float* __restrict x, int stride, int first, int last) noexcept
 {

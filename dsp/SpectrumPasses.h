@@ -25,19 +25,9 @@ void joinPass (const float* srcRe, const float* srcIm, float* dstRe, float* dstI
 void splitPass (const float* srcRe, const float* srcIm, float* dstRe, float* dstIm, int count, int half,
                 const float* wRe, const float* wIm, int first, int last) noexcept;
 
-// Two real signals a, b of 2P samples were transformed as one complex signal
-// a + i b (2P points, z): their packed spectra, bins k in [first, last) of P,
-// each written as one spectrum of a tiled set (spectrum::tileBins) whose
-// tiles are `stride` floats apart.
-void separatePair (const float* zRe, const float* zIm, int p, float* a, float* b, int stride, int first,
-                   int last) noexcept;
-
-// The reverse, for an inverse transform that yields a + i b.
-void combinePair (const float* a, const float* b, int p, float* zRe, float* zIm, int first, int last) noexcept;
-
 // One real signal x of 2P samples was transformed as the complex signal
 // x[2m] + i x[2m + 1] (P points, z): its packed spectrum, bins in [first, last)
-// of P, written as separatePair writes. `cosines`, `sines`: cos and sin
+// of P, written as spectrum::Table::separatePair writes. `cosines`, `sines`: cos and sin
 // (2 pi k / 2P), k < P.
 void unpackSingle (const float* zRe, const float* zIm, int p, const float* cosines, const float* sines, float* x,
                    int stride, int first, int last) noexcept;
