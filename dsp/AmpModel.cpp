@@ -408,13 +408,21 @@ void AmpModel::processBlock (float* const* data, int channels, int n, const floa
         return;
     }
 
-    for (int i = 0; i < n; ++i)
+    // Without a fade, advance() only moves the ramps; once they have reached
+    // their targets (steps of 0) it changes nothing.
+    if (outputGainStep == 0.0f && driveStep == 0.0f)
     {
-        const auto k = static_cast<size_t> (i);
-        blockGain[k] = outputGain;
-        blockDrive[k] = drive;
-        advance();
+        std::fill_n (blockGain.begin(), n, outputGain);
+        std::fill_n (blockDrive.begin(), n, drive);
     }
+    else
+        for (int i = 0; i < n; ++i)
+        {
+            const auto k = static_cast<size_t> (i);
+            blockGain[k] = outputGain;
+            blockDrive[k] = drive;
+            advance();
+        }
     const bool stereo = channels == 2;
     switch (current)
     {
