@@ -216,10 +216,12 @@ void PartitionedConvolver::beginPeriod (int sizeClass, int numInputs, Convolutio
     for (int v = 0; v < numVoices; ++v)
     {
         auto& voice = *voices[v];
-        if (!voice.running() || playedPartitions (*voice.current, sizeClass) == 0)
+        const int played = voice.running() ? playedPartitions (*voice.current, sizeClass) : 0;
+        if (played == 0)
             continue;
         needed = true;
         auto& level = voice.levels[c];
+        level.played = played;
         if (sizeClass > 0 && level.live)
             std::swap (level.present, level.upcoming);
         else if (sizeClass > 0)
@@ -395,8 +397,8 @@ void PartitionedConvolver::product (int sizeClass, ConvolutionVoice& voice, cons
     const int channel = step.pass;
     const auto& ring = state.rings[state.numInputs == 1 ? 0u : static_cast<size_t> (channel)];
     const int kernelChannel = kernel.numChannels() == 2 ? channel : 0;
-    const int played = playedPartitions (kernel, sizeClass);
     auto& level = voice.levels[static_cast<size_t> (sizeClass)];
+    const int played = level.played;
     const auto o = static_cast<size_t> (channel);
     float* y = level.product[o].data();
     float* z = level.carry[o].data();
@@ -466,8 +468,7 @@ void PartitionedConvolver::runStep (int sizeClass, const Step& step) noexcept
     const int p = size (sizeClass);
     const int im = imOffset (sizeClass);
     auto* voice = step.voice;
-    if (voice != nullptr && (!voice->running() || !voice->levels[static_cast<size_t> (sizeClass)].live ||
-                             playedPartitions (*voice->current, sizeClass) == 0))
+    if (voice != nullptr && (!voice->running() || !voice->levels[static_cast<size_t> (sizeClass)].live))
         return; // stopped or restarted since the period began
     const auto shape = shapeOf (sizeClass, voice == nullptr ? state.numInputs == 2 : voice->outputs == 2);
     switch (step.kind)
@@ -567,7 +568,7 @@ void PartitionedConvolver::writeChunk (ConvolutionVoice& voice, int numInputs, i
         for (int c = 0; c < numClasses; ++c)
         {
             const auto& level = voice.levels[static_cast<size_t> (c)];
-            if (!level.live || playedPartitions (kernel, c) == 0)
+            if (!level.live)
                 continue;
             const auto phase = static_cast<int> (samplesIn & (size (c) - 1));
             addInto (y, level.present[o].data() + outputOffset (c) + phase, length);

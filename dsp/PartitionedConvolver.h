@@ -47,7 +47,10 @@ private:
         // computed for the next period, the product spectrum it comes from,
         // and the part of the next period's products already made.
         std::array<AlignedFloats, 2> present, upcoming, product, carry;
+        // Live: the class plays `played` (> 0) partitions of the kernel
+        // since the voice started; the output of a period is in `present`.
         bool live = false;
+        int played = 0;
         bool carried = false;   // this period makes `carry` for the next
         bool finishing = false; // this period finishes from `carry`
     };
