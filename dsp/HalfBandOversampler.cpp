@@ -110,20 +110,35 @@ void HalfBandOversampler::FractionalDelay::setDelay (float samples) noexcept
     reset();
 }
 
-void HalfBandOversampler::FractionalDelay::process (float* data, int channel, int n) noexcept
+void HalfBandOversampler::FractionalDelay::process (float* const* data, int channels, int n) noexcept
 {
     if (!active)
         return;
-    float input = previousInput[channel], output = previousOutput[channel];
-    for (int i = 0; i < n; ++i)
+    // Both channels in one loop: each is a chain of dependent steps, and
+    // side by side the two overlap.
+    float input[2] = { previousInput[0], previousInput[1] };
+    float output[2] = { previousOutput[0], previousOutput[1] };
+    const auto step = [this, &input, &output] (int c, float& sample)
     {
-        const float x = data[i];
-        output = input + alpha * (x - output);
-        input = x;
-        data[i] = output;
+        const float x = sample;
+        output[c] = input[c] + alpha * (x - output[c]);
+        input[c] = x;
+        sample = output[c];
+    };
+    if (channels == 2)
+        for (int i = 0; i < n; ++i)
+        {
+            step (0, data[0][i]);
+            step (1, data[1][i]);
+        }
+    else
+        for (int i = 0; i < n; ++i)
+            step (0, data[0][i]);
+    for (int c = 0; c < channels; ++c)
+    {
+        previousInput[c] = input[c];
+        previousOutput[c] = output[c];
     }
-    previousInput[channel] = input;
-    previousOutput[channel] = output;
 }
 
 void HalfBandOversampler::FractionalDelay::reset() noexcept
@@ -206,7 +221,7 @@ void HalfBandOversampler::processDown (float* const* output, int channels, int n
         for (size_t s = stages.size() - 1; s > 0; --s)
             stages[s].processDown (stages[s].buffer[c].data(), stages[s - 1].buffer[c].data(), c, n << s);
         stages.front().processDown (stages.front().buffer[c].data(), output[c], c, n);
-        fractionalDelay.process (output[c], c, n);
     }
+    fractionalDelay.process (output, channels, n);
 }
 } // namespace cindral::dsp

@@ -78,7 +78,7 @@ private:
         float previousInput[2] = {}, previousOutput[2] = {};
 
         void setDelay (float samples) noexcept;
-        void process (float* data, int channel, int n) noexcept;
+        void process (float* const* data, int channels, int n) noexcept;
         void reset() noexcept;
     };
 
