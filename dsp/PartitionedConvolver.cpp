@@ -212,6 +212,19 @@ void PartitionedConvolver::beginPeriod (int sizeClass, int numInputs, Convolutio
 {
     const auto c = static_cast<size_t> (sizeClass);
     auto& state = classes[c];
+    // A period's steps follow from the voices alone: planned again only when they change.
+    PlanKey key;
+    key.numInputs = numInputs;
+    key.numVoices = std::min (numVoices, maximumVoices);
+    for (int v = 0; v < key.numVoices; ++v)
+    {
+        const auto i = static_cast<size_t> (v);
+        key.voices[i] = voices[v];
+        key.kernels[i] = voices[v]->current;
+        key.outputs[i] = voices[v]->outputs;
+    }
+    const bool unchanged = state.planned && key == state.plannedFor;
+
     bool needed = false;
     for (int v = 0; v < numVoices; ++v)
     {
@@ -228,8 +241,9 @@ void PartitionedConvolver::beginPeriod (int sizeClass, int numInputs, Convolutio
             for (auto& present : level.present)
                 std::fill_n (present.data(), present.size(), 0.0f);
         // Periods alternate: one makes its products and part of the next
-        // one's, the next finishes them.
-        level.finishing = level.live && level.carried;
+        // one's, the next finishes them, unless the inputs or the outputs
+        // changed in between (the part made would not fit).
+        level.finishing = level.live && level.carried && unchanged;
         level.carried = !level.finishing;
         level.live = true;
     }
@@ -249,18 +263,7 @@ void PartitionedConvolver::beginPeriod (int sizeClass, int numInputs, Convolutio
         ring.position = ring.position == 0 ? state.capacity - 1 : ring.position - 1;
         ring.valid = std::min (ring.valid + 1, state.capacity);
     }
-    // A period's steps follow from the voices alone: planned again only when they change.
-    PlanKey key;
-    key.numInputs = numInputs;
-    key.numVoices = std::min (numVoices, maximumVoices);
-    for (int v = 0; v < key.numVoices; ++v)
-    {
-        const auto i = static_cast<size_t> (v);
-        key.voices[i] = voices[v];
-        key.kernels[i] = voices[v]->current;
-        key.outputs[i] = voices[v]->outputs;
-    }
-    if (state.planned && key == state.plannedFor)
+    if (unchanged)
         return;
     state.steps.clear();
     state.total = 0.0f;
