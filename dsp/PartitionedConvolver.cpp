@@ -473,7 +473,8 @@ void PartitionedConvolver::runStep (int sizeClass, const Step& step) noexcept
     auto* voice = step.voice;
     if (voice != nullptr && (!voice->running() || !voice->levels[static_cast<size_t> (sizeClass)].live))
         return; // stopped or restarted since the period began
-    const auto shape = shapeOf (sizeClass, voice == nullptr ? state.numInputs == 2 : voice->outputs == 2);
+    const auto shape = [&]
+    { return shapeOf (sizeClass, voice == nullptr ? state.numInputs == 2 : voice->outputs == 2); };
     switch (step.kind)
     {
         case Kind::forwardLeaf:
@@ -485,8 +486,9 @@ void PartitionedConvolver::runStep (int sizeClass, const Step& step) noexcept
             const float* source = passBuffer (state, step.pass - 1);
             float* destination = passBuffer (state, step.pass);
             const bool join = step.kind == Kind::forwardJoin;
-            const int count = join ? shape.leaves >> (step.pass - 1) : 1 << (step.pass - 1);
-            const int half = join ? shape.leafSize << (step.pass - 1) : shape.points >> step.pass;
+            const auto passShape = shape();
+            const int count = join ? passShape.leaves >> (step.pass - 1) : 1 << (step.pass - 1);
+            const int half = join ? passShape.leafSize << (step.pass - 1) : passShape.points >> step.pass;
             const auto& w = twiddles[static_cast<size_t> (log2Of (2 * half))];
             (join ? passes::joinPass : passes::splitPass) (source, source + im, destination, destination + im, count,
                                                            half, w.re.data(), w.im.data(), step.first, step.last);
@@ -494,7 +496,7 @@ void PartitionedConvolver::runStep (int sizeClass, const Step& step) noexcept
         }
         case Kind::forwardFinish:
         {
-            const float* source = passBuffer (state, shape.passes);
+            const float* source = passBuffer (state, shape().passes);
             const auto newest = [&] (size_t i)
             {
                 auto& ring = state.rings[i];
@@ -543,6 +545,13 @@ void PartitionedConvolver::runTick (int numInputs, ConvolutionVoice* const* voic
             beginPeriod (c, numInputs, voices, numVoices);
         if (!state.active)
             continue;
+        if (period == 1)
+        {
+            // The smallest class does its whole period now: nothing to spread.
+            for (const auto& step : state.steps)
+                runStep (c, step);
+            continue;
+        }
         // This tick's share of the period's work; the last tick finishes it.
         const bool last = phase == period - 1;
         const float target = state.total * static_cast<float> (phase + 1) / static_cast<float> (period);

@@ -107,27 +107,16 @@ namespace
                     store (yIm + at, s.yIm + s.yImCross);
                     store (zRe + at, s.zRe - s.zReCross);
                     store (zIm + at, s.zIm + s.zImCross);
-                }
-            }
-            if (first == 0)
-            {
-                // Bin 0 holds two real bins, DC and Nyquist, that do not mix.
-                float dc = 0.0f, nyquist = 0.0f, dcNext = 0.0f, nyquistNext = 0.0f;
-                for (int j = 0; j < count; ++j)
-                {
-                    const float* xj = entryOf (x, xFirst, j, capacity);
-                    dc += h[j * tileFloats] * xj[0];
-                    nyquist += h[j * tileFloats + tileBins] * xj[tileBins];
-                    if (j < carried)
+                    if (at == 0)
                     {
-                        dcNext += h[(j + 1) * tileFloats] * xj[0];
-                        nyquistNext += h[(j + 1) * tileFloats + tileBins] * xj[tileBins];
+                        // Bin 0 holds two real bins, DC and Nyquist, that do
+                        // not mix: the sums kept apart in lane 0 are theirs.
+                        yRe[0] = s.yRe[0];
+                        yIm[0] = s.yReCross[0];
+                        zRe[0] = s.zRe[0];
+                        zIm[0] = s.zReCross[0];
                     }
                 }
-                yRe[0] = dc;
-                yIm[0] = nyquist;
-                zRe[0] = dcNext;
-                zIm[0] = nyquistNext;
             }
         }
 
