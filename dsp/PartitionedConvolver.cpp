@@ -383,6 +383,16 @@ void PartitionedConvolver::forwardLeaf (int sizeClass, int leaf) noexcept
             re[j] = a[at];
             im[j] = b[at];
         }
+    else if (shape.leaves == 1 && windowStart + 2 * shape.leafSize <= historySize)
+    {
+        // Even and odd samples of the whole window, in one piece of the ring.
+        const float* __restrict x = a + windowStart;
+        for (int j = 0; j < shape.leafSize; ++j)
+        {
+            re[j] = x[2 * j];
+            im[j] = x[2 * j + 1];
+        }
+    }
     else
         for (int j = 0; j < shape.leafSize; ++j)
         {
@@ -451,6 +461,16 @@ void PartitionedConvolver::inverseLeaf (int sizeClass, ConvolutionVoice& voice, 
             const int at = leaf + shape.leaves * j + placed;
             left[at] = re[j];
             right[at] = im[j];
+        }
+    }
+    else if (shape.leaves == 1)
+    {
+        const int half = shape.leafSize / 2;
+        float* __restrict y = target[0].data() + placed + shape.leafSize;
+        for (int j = 0; j < half; ++j)
+        {
+            y[2 * j] = re[half + j];
+            y[2 * j + 1] = im[half + j];
         }
     }
     else
