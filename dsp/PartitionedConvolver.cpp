@@ -213,17 +213,7 @@ void PartitionedConvolver::beginPeriod (int sizeClass, int numInputs, Convolutio
     const auto c = static_cast<size_t> (sizeClass);
     auto& state = classes[c];
     // A period's steps follow from the voices alone: planned again only when they change.
-    PlanKey key;
-    key.numInputs = numInputs;
-    key.numVoices = std::min (numVoices, maximumVoices);
-    for (int v = 0; v < key.numVoices; ++v)
-    {
-        const auto i = static_cast<size_t> (v);
-        key.voices[i] = voices[v];
-        key.kernels[i] = voices[v]->current;
-        key.outputs[i] = voices[v]->outputs;
-    }
-    const bool unchanged = state.planned && key == state.plannedFor;
+    const bool unchanged = state.planned && state.plannedFor.matches (numInputs, voices, numVoices);
 
     bool needed = false;
     for (int v = 0; v < numVoices; ++v)
@@ -267,7 +257,7 @@ void PartitionedConvolver::beginPeriod (int sizeClass, int numInputs, Convolutio
         return;
     state.steps.clear();
     state.total = 0.0f;
-    state.plannedFor = key;
+    state.plannedFor.take (numInputs, voices, numVoices);
     state.planned = true;
     planPeriod (sizeClass, numInputs, voices, numVoices);
 }

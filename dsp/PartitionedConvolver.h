@@ -5,6 +5,7 @@
 #include "dsp/PartitionLayout.h"
 #include "dsp/SpectrumMath.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -156,10 +157,32 @@ private:
         std::array<const ConvolutionKernel*, maximumVoices> kernels{};
         std::array<int, maximumVoices> outputs{};
 
-        bool operator== (const PlanKey& other) const noexcept
+        // Compared in place at every period of every class: no key is built for it.
+        bool matches (int inputs, ConvolutionVoice* const* given, int count) const noexcept
         {
-            return numInputs == other.numInputs && numVoices == other.numVoices && voices == other.voices &&
-                   kernels == other.kernels && outputs == other.outputs;
+            count = std::min (count, maximumVoices);
+            if (inputs != numInputs || count != numVoices)
+                return false;
+            for (int v = 0; v < count; ++v)
+            {
+                const auto i = static_cast<size_t> (v);
+                if (given[v] != voices[i] || given[v]->current != kernels[i] || given[v]->outputs != outputs[i])
+                    return false;
+            }
+            return true;
+        }
+
+        void take (int inputs, ConvolutionVoice* const* given, int count) noexcept
+        {
+            numInputs = inputs;
+            numVoices = std::min (count, maximumVoices);
+            for (int v = 0; v < numVoices; ++v)
+            {
+                const auto i = static_cast<size_t> (v);
+                voices[i] = given[v];
+                kernels[i] = given[v]->current;
+                outputs[i] = given[v]->outputs;
+            }
         }
     };
 
