@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace cindral::dsp
 {
@@ -18,6 +19,42 @@ namespace
         const float next = current + (target - current) * amount;
         return std::abs (target - next) < 1.0e-5f ? target : next;
     }
+
+    // One cut's two channels side by side: the same double arithmetic as a
+    // single filter, one instruction for both channels.
+    struct CutPair
+    {
+        __m128d b0, b1, b2, a1, a2, s1, s2;
+
+        template <typename Filters>
+        explicit CutPair (const Filters& f) noexcept
+            : b0 (_mm_set1_pd (f[0].b0))
+            , b1 (_mm_set1_pd (f[0].b1))
+            , b2 (_mm_set1_pd (f[0].b2))
+            , a1 (_mm_set1_pd (f[0].a1))
+            , a2 (_mm_set1_pd (f[0].a2))
+            , s1 (_mm_set_pd (f[1].s1, f[0].s1))
+            , s2 (_mm_set_pd (f[1].s2, f[0].s2))
+        {
+        }
+
+        template <typename Filters>
+        void storeState (Filters& f) const noexcept
+        {
+            _mm_storel_pd (&f[0].s1, s1);
+            _mm_storeh_pd (&f[1].s1, s1);
+            _mm_storel_pd (&f[0].s2, s2);
+            _mm_storeh_pd (&f[1].s2, s2);
+        }
+
+        __m128d process (__m128d x) noexcept
+        {
+            const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), s1);
+            s1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s2);
+            s2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+            return y;
+        }
+    };
 
     float glideCut (float value, float target) noexcept
     {
@@ -132,14 +169,14 @@ void CabinetStage::designCuts() noexcept
     {
         const auto c = design::highPass (sampleRate, lowCut, cutQ);
         for (auto& f : lowCutFilters)
-            f.c = c;
+            f.setCoefficients (c);
         designedLowCut = lowCut;
     }
     if (highCut != designedHighCut)
     {
         const auto c = design::lowPass (sampleRate, highCut, cutQ);
         for (auto& f : highCutFilters)
-            f.c = c;
+            f.setCoefficients (c);
         designedHighCut = highCut;
     }
 }
@@ -285,43 +322,54 @@ void CabinetStage::mix (float* left, float* right, int n, const EngineParams& p,
                         const float* const* slotLeft, const float* const* slotRight) noexcept
 {
     const float invN = 1.0f / static_cast<float> (n);
-    const Ramp& dry = ramps.dry;
-    const Ramp& a = ramps.gains[0];
-    const Ramp& b = ramps.gains[1];
-    for (int j = 0; j < n; ++j)
+    const Ramp dry = ramps.dry, a = ramps.gains[0], b = ramps.gains[1], wetRamp = ramps.wet, widthRamp = ramps.width;
+    const float* const aLeft = slotLeft[0];
+    const float* const aRight = slotRight[0];
+    const float* const bLeft = slotLeft[1];
+    const float* const bRight = slotRight[1];
+    for (int start = 0; start < n; start += cutRedesignInterval)
     {
-        if (j % cutRedesignInterval == 0)
-        {
-            lowCut = glideCut (lowCut, p.irLowCut);
-            highCut = glideCut (highCut, p.irHighCut);
-            designCuts();
-        }
+        lowCut = glideCut (lowCut, p.irLowCut);
+        highCut = glideCut (highCut, p.irHighCut);
+        designCuts();
 
-        const float t = static_cast<float> (j + 1) * invN;
-        const float dry0 = left[j], dry1 = right[j];
-        const float d = dry.at (t);
-        float l = d * dry0, r = d * dry1;
-        if (slotLeft[0] != nullptr)
+        // Held in locals: the loop's float stores could alias the members and
+        // force a reload of every coefficient and state each sample.
+        CutPair low (lowCutFilters), high (highCutFilters);
+        const int end = std::min (n, start + cutRedesignInterval);
+        for (int j = start; j < end; ++j)
         {
-            const float g = a.at (t);
-            l += g * slotLeft[0][j];
-            r += g * slotRight[0][j];
-        }
-        if (slotLeft[1] != nullptr)
-        {
-            const float g = b.at (t);
-            l += g * slotLeft[1][j];
-            r += g * slotRight[1][j];
-        }
-        l = highCutFilters[0].process (lowCutFilters[0].process (l));
-        r = highCutFilters[1].process (lowCutFilters[1].process (r));
+            const float t = static_cast<float> (j + 1) * invN;
+            const float dry0 = left[j], dry1 = right[j];
+            const float d = dry.at (t);
+            float l = d * dry0, r = d * dry1;
+            if (aLeft != nullptr)
+            {
+                const float g = a.at (t);
+                l += g * aLeft[j];
+                r += g * aRight[j];
+            }
+            if (bLeft != nullptr)
+            {
+                const float g = b.at (t);
+                l += g * bLeft[j];
+                r += g * bRight[j];
+            }
+            // Each cut hands on a float sample, as a single filter's process does.
+            const __m128 lowCutOutput = _mm_cvtpd_ps (low.process (_mm_cvtps_pd (_mm_setr_ps (l, r, 0.0f, 0.0f))));
+            const __m128 cut = _mm_cvtpd_ps (high.process (_mm_cvtps_pd (lowCutOutput)));
+            l = _mm_cvtss_f32 (cut);
+            r = _mm_cvtss_f32 (_mm_shuffle_ps (cut, cut, 1));
 
-        const float mid = (l + r) * 0.5f;
-        const float side = (l - r) * 0.5f * ramps.width.at (t);
-        // Weighted so that a mix of exactly 0 or 1 gives exactly the dry or the wet signal.
-        const float w = ramps.wet.at (t);
-        left[j] = dry0 * (1.0f - w) + (mid + side) * w;
-        right[j] = dry1 * (1.0f - w) + (mid - side) * w;
+            const float mid = (l + r) * 0.5f;
+            const float side = (l - r) * 0.5f * widthRamp.at (t);
+            // Weighted so that a mix of exactly 0 or 1 gives exactly the dry or the wet signal.
+            const float w = wetRamp.at (t);
+            left[j] = dry0 * (1.0f - w) + (mid + side) * w;
+            right[j] = dry1 * (1.0f - w) + (mid - side) * w;
+        }
+        low.storeState (lowCutFilters);
+        high.storeState (highCutFilters);
     }
 }
 

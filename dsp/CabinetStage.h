@@ -137,15 +137,23 @@ private:
     // two identical filters whose states once differed never agree again.
     struct CutFilter
     {
-        BiquadCoefficients c;
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
         double s1 = 0.0, s2 = 0.0;
 
+        void setCoefficients (const BiquadCoefficients& c) noexcept
+        {
+            b0 = c.b0;
+            b1 = c.b1;
+            b2 = c.b2;
+            a1 = c.a1;
+            a2 = c.a2;
+        }
         float process (float input) noexcept
         {
             const double x = input;
-            const double y = double (c.b0) * x + s1;
-            s1 = double (c.b1) * x - double (c.a1) * y + s2;
-            s2 = double (c.b2) * x - double (c.a2) * y;
+            const double y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
             return static_cast<float> (y);
         }
         void reset() noexcept { s1 = s2 = 0.0; }
