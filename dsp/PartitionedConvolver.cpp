@@ -1,7 +1,5 @@
 #include "dsp/PartitionedConvolver.h"
 
-#include "dsp/SpectrumPasses.h"
-
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -500,8 +498,8 @@ void PartitionedConvolver::runStep (int sizeClass, const Step& step) noexcept
             const int count = join ? passShape.leaves >> (step.pass - 1) : 1 << (step.pass - 1);
             const int half = join ? passShape.leafSize << (step.pass - 1) : passShape.points >> step.pass;
             const auto& w = twiddles[static_cast<size_t> (log2Of (2 * half))];
-            (join ? passes::joinPass : passes::splitPass) (source, source + im, destination, destination + im, count,
-                                                           half, w.re.data(), w.im.data(), step.first, step.last);
+            (join ? math->joinPass : math->splitPass) (source, source + im, destination, destination + im, count, half,
+                                                       w.re.data(), w.im.data(), step.first, step.last);
             break;
         }
         case Kind::forwardFinish:
@@ -516,8 +514,8 @@ void PartitionedConvolver::runStep (int sizeClass, const Step& step) noexcept
             if (state.numInputs == 2)
                 math->separatePair (source, source + im, p, newest (0), newest (1), stride, step.first, step.last);
             else
-                passes::unpackSingle (source, source + im, p, state.cosines.data(), state.sines.data(), newest (0),
-                                      stride, step.first, step.last);
+                math->unpackSingle (source, source + im, p, state.cosines.data(), state.sines.data(), newest (0),
+                                    stride, step.first, step.last);
             break;
         }
         case Kind::product:
@@ -531,8 +529,8 @@ void PartitionedConvolver::runStep (int sizeClass, const Step& step) noexcept
                 math->combinePair (level.product[0].data(), level.product[1].data(), p, destination, destination + im,
                                    step.first, step.last);
             else
-                passes::packSingle (level.product[0].data(), p, state.cosines.data(), state.sines.data(), destination,
-                                    destination + im, step.first, step.last);
+                math->packSingle (level.product[0].data(), p, state.cosines.data(), state.sines.data(), destination,
+                                  destination + im, step.first, step.last);
             break;
         }
         case Kind::inverseLeaf:

@@ -51,6 +51,34 @@ struct Table
     // The reverse, for an inverse transform that yields a + i b, from plain
     // packed spectra a, b (real parts at [0, P), imaginary parts at [P, 2P)).
     void (*combinePair) (const float* a, const float* b, int p, float* zRe, float* zIm, int first, int last) noexcept;
+
+    // The steps around the complex transforms, on split arrays, each over a
+    // range [first, last) of its index, so that a large transform's work can
+    // be cut into pieces. Twiddles w of a length n: wRe[k] = cos (2 pi k / n),
+    // wIm[k] = -sin (2 pi k / n), k < n / 2.
+    //
+    // One radix-2 decimation-in-time pass: `count` spectra of `half` points
+    // (spectrum r at r * half) join in pairs (g, g + count / 2) into spectra of
+    // 2 * half points at g * 2 * half. Butterflies u in [first, last) of count * half / 2.
+    void (*joinPass) (const float* srcRe, const float* srcIm, float* dstRe, float* dstIm, int count, int half,
+                      const float* wRe, const float* wIm, int first, int last) noexcept;
+    // The inverse's radix-2 decimation-in-frequency pass: `count` spectra of
+    // 2 * half points (spectrum i at i * 2 * half) each split into the spectra of
+    // their even samples (to i * half) and odd samples (to (i + count) * half),
+    // with the inverse's twiddles. Butterflies u in [first, last) of count * half.
+    void (*splitPass) (const float* srcRe, const float* srcIm, float* dstRe, float* dstIm, int count, int half,
+                       const float* wRe, const float* wIm, int first, int last) noexcept;
+    // One real signal x of 2P samples was transformed as the complex signal
+    // x[2m] + i x[2m + 1] (P points, z): its packed spectrum, bins in [first, last)
+    // of P, written as separatePair writes. `cosines`, `sines`: cos and sin
+    // (2 pi k / 2P), k < P.
+    void (*unpackSingle) (const float* zRe, const float* zIm, int p, const float* cosines, const float* sines, float* x,
+                          int stride, int first, int last) noexcept;
+    // The reverse: the P-point spectrum whose unscaled inverse is 2P times
+    // y[2m] + i y[2m + 1], for the packed spectrum y (real parts at [0, P),
+    // imaginary parts at [P, 2P), the real Nyquist bin in the imaginary place of bin 0).
+    void (*packSingle) (const float* y, int p, const float* cosines, const float* sines, float* zRe, float* zIm,
+                        int first, int last) noexcept;
 };
 
 // Any thread: the table of the instruction set in use (read it while

@@ -175,29 +175,39 @@ INSTANTIATE_TEST_SUITE_P (Lengths, ConvolverMatchesDirectSum, testing::ValuesIn 
                           });
 
 // The baseline and the AVX2 inner loops each match the direct sum; forcing
-// each one is how the fallback is tested on a machine that has AVX2.
+// each one is how the fallback is tested on a machine that has AVX2. The long
+// responses reach the radix-2 passes of the large classes, the mono one the
+// packing of a single channel into a complex transform and back.
 TEST (PartitionedConvolver, EveryInstructionSetMatchesTheDirectSum)
 {
     using cindral::dsp::simd::Level;
     const Level before = cindral::dsp::simd::active();
-    const std::vector<Signal> h{ noise (6000, 5u, 2000.0), noise (6000, 6u, 2000.0) };
-    const auto kernel = ConvolutionKernel::build (responseOf (h), 48000.0);
-    const std::vector<Signal> x{ noise (20000, 7u, 1.0e12), noise (20000, 8u, 1.0e12) };
     std::vector<std::vector<Signal>> outputs;
-    for (const Level level : { Level::baseline, Level::avx2 })
+    for (const auto& [taps, channels] : { std::pair{ 6000, 2 }, { 48000, 2 }, { 48000, 1 } })
     {
-        if (cindral::dsp::simd::force (level) != level)
-            continue;
-        outputs.push_back (convolve (*kernel, x, 100));
-        for (size_t c = 0; c < 2; ++c)
+        std::vector<Signal> h, x;
+        for (int c = 0; c < channels; ++c)
         {
-            const auto& y = outputs.back()[c];
-            double peak = 0.0;
-            for (float v : y)
-                peak = std::max (peak, double (std::abs (v)));
-            for (size_t t = 0; t < y.size(); t += 7)
-                ASSERT_NEAR (y[t], directAt (h[c], x[c], t), 1.0e-5 * peak)
-                    << cindral::dsp::simd::name (level) << " " << t;
+            h.push_back (noise (taps, 5u + static_cast<unsigned> (c), 2000.0));
+            x.push_back (noise (20000, 7u + static_cast<unsigned> (c), 1.0e12));
+        }
+        const auto kernel = ConvolutionKernel::build (responseOf (h), 48000.0);
+        for (const Level level : { Level::baseline, Level::avx2 })
+        {
+            if (cindral::dsp::simd::force (level) != level)
+                continue;
+            outputs.push_back (convolve (*kernel, x, 100));
+            ASSERT_EQ (outputs.back().size(), h.size());
+            for (size_t c = 0; c < h.size(); ++c)
+            {
+                const auto& y = outputs.back()[c];
+                double peak = 0.0;
+                for (float v : y)
+                    peak = std::max (peak, double (std::abs (v)));
+                for (size_t t = 0; t < y.size(); t += 7)
+                    ASSERT_NEAR (y[t], directAt (h[c], x[c], t), 1.0e-5 * peak)
+                        << cindral::dsp::simd::name (level) << " " << taps << " taps, " << t;
+            }
         }
     }
     cindral::dsp::simd::force (before);
