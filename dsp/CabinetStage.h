@@ -135,6 +135,7 @@ private:
     // The cut filters keep double state: near 1 Hz a float recursion's
     // rounding noise is amplified far above the signal's own precision, and
     // two identical filters whose states once differed never agree again.
+    // The mix runs them (both channels of a cut side by side).
     struct CutFilter
     {
         double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
@@ -147,14 +148,6 @@ private:
             b2 = c.b2;
             a1 = c.a1;
             a2 = c.a2;
-        }
-        float process (float input) noexcept
-        {
-            const double x = input;
-            const double y = b0 * x + s1;
-            s1 = b1 * x - a1 * y + s2;
-            s2 = b2 * x - a2 * y;
-            return static_cast<float> (y);
         }
         void reset() noexcept { s1 = s2 = 0.0; }
     };
